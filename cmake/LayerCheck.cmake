@@ -3,6 +3,13 @@
 # And no file reaches into another folder's private headers: a relative include that lands in the src/ of a
 # folder holds only for the files of that folder (its sources and its tests).
 #
+# And no library file leaves a using-directive at namespace scope: library sources are compiled a few at a time
+# (unity batches), where such a directive reaches every file after it in the batch, and whether a name it brings
+# in clashes with a name of a later file is then up to the compiler (one accepts what another calls ambiguous).
+# A using-declaration of each name, or a directive inside a function, stays where it is written. (With the
+# repository's formatting a namespace's contents are not indented, so a directive at namespace scope starts its
+# line.) Test files, benchmarks and fuzz targets are no library files.
+#
 # Usage: cmake -DROOT=<source folder> -P cmake/LayerCheck.cmake
 # (CTest runs it as layers_check; cmake/tests/LayerCheckTest.cmake shows that it catches an upward include and an
 # include into another folder's src/.)
@@ -187,6 +194,21 @@ foreach(file IN LISTS files)
   endforeach()
 endforeach()
 
+foreach(file IN LISTS files)
+  if(file MATCHES "(^|/)tests/" OR file MATCHES "^(bench|fuzz)/")
+    continue()
+  endif()
+  file(STRINGS "${ROOT}/${file}" directives REGEX "^using[ \t]+namespace[ \t]")
+  foreach(line IN LISTS directives)
+    if(NOT line MATCHES "^using[ \t]+namespace[ \t]+([^ \t;]+)")
+      continue()
+    endif()
+    line_of("${file}" "${line}" number)
+    list(APPEND problems
+      "${file}:${number}: a using-directive for ${CMAKE_MATCH_1} at namespace scope, which reaches the files after it in a unity batch: declare each name it takes (`using ${CMAKE_MATCH_1}::<name>`) or move the directive into the function that needs it")
+  endforeach()
+endforeach()
+
 list(LENGTH files checked)
 if(problems)
   list(LENGTH problems count)
@@ -194,6 +216,7 @@ if(problems)
   message("${count} problem(s) with the layers:\n  ${text}")
   message(FATAL_ERROR "The layers, from the ground up, are listed in cmake/LayerCheck.cmake: an include runs only "
     "downward or within its layer, and into another folder only through its include folder. Move the header down, "
-    "or the including file up.")
+    "or the including file up. A library file takes the names of another namespace one by one.")
 endif()
-message(STATUS "layers: ${checked} files, every include runs downward and none into another folder's src/")
+message(STATUS "layers: ${checked} files, every include runs downward and none into another folder's src/, "
+  "and no library file has a using-directive at namespace scope")

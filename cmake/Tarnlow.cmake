@@ -366,9 +366,10 @@ endfunction()
 # library made by a folder's own add_library gets it too:
 #  - with TARNLOW_UNITY its sources are compiled a few at a time (unity batches), as the test files always are
 #    (off by default, so that an incremental build recompiles only the file that changed). Each source keeps its
-#    file-local helpers in a namespace named after the file (no anonymous namespace) with a using-directive for
-#    it after it, writes `<namespace>::name` where another file of the batch has the same name, and undefines
-#    the macros it defines for itself. A file that must stand alone sets SKIP_UNITY_BUILD_INCLUSION
+#    file-local helpers in a namespace named after the file (no anonymous namespace) with a using-declaration
+#    for each name it takes from it after it (no using-directive outside a function: cmake/LayerCheck.cmake),
+#    writes `<namespace>::name` where another file of the batch has the same name, and undefines the macros it
+#    defines for itself. A file that must stand alone sets SKIP_UNITY_BUILD_INCLUSION
 #    (tarnlow_standalone_sources);
 #  - a library of at least two unity batches' worth of C++ sources precompiles the large standard headers
 #    (tarnlow_library_precompile);

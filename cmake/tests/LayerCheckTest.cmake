@@ -29,6 +29,10 @@ file(WRITE "${tree}/vst/plugin/include/vstplugin/Plugin.h" "#pragma once\n#inclu
 file(WRITE "${tree}/vst/plugin/tests/PluginTest.cpp" "#include \"../../../core/cma/include/cma/Model.h\"\n#include \"vstplugin/Plugin.h\"\n")
 file(WRITE "${tree}/build/include/memapi/memapi_export.h" "#include \"vstplugin/Plugin.h\"\n")
 file(WRITE "${tree}/scripts/probe.cpp" "#include \"vstplugin/Plugin.h\"\n")
+# Names of another namespace: declared one by one, or a directive inside a function; a test file may use one.
+file(WRITE "${tree}/core/cma/src/Names.cpp"
+  "#include \"cma/Model.h\"\nnamespace Names_cpp\n{\nint twice(int value) { return 2 * value; }\n} // namespace Names_cpp\nusing Names_cpp::twice;\n\nint four()\n{\n    using namespace Names_cpp;\n    return twice(2);\n}\n")
+file(WRITE "${tree}/core/cma/tests/NamesTest.cpp" "#include \"cma/Model.h\"\nusing namespace testing;\n")
 
 function(run_check out_result out_output)
   execute_process(COMMAND "${CMAKE_COMMAND}" "-DROOT=${tree}" -P "${check}"
@@ -53,7 +57,10 @@ set(cases
   "an upward include between the folders of core|core/message/src/Up.cpp|#include \"assistant/Assistant.h\"\n|core/message/src/Up.cpp:1: includes \"assistant/Assistant.h\" of core/assistant \\(layer [0-9]+: core/assistant\\) from layer [0-9]+ \\(core/message\\)"
   "an include of a folder above from core's lowest folder|core/cma/src/Sends.cpp|#include \"message/Sender.h\"\n|core/cma/src/Sends.cpp:1: includes \"message/Sender.h\" of core/message"
   "a relative include into another folder's src/|core/assistant/src/Reach.cpp|#include \"../../jobs/src/NodeRecord.h\"\n|core/assistant/src/Reach.cpp:1: includes \"../../jobs/src/NodeRecord.h\", a private header of core/jobs/"
-  "a test that reaches into another folder's src/|bulk/bda/tests/BulkTest.cpp|#include \"../../../core/jobs/src/NodeRecord.h\"\n|bulk/bda/tests/BulkTest.cpp:1: includes \"[./]*core/jobs/src/NodeRecord.h\", a private header of core/jobs/")
+  "a test that reaches into another folder's src/|bulk/bda/tests/BulkTest.cpp|#include \"../../../core/jobs/src/NodeRecord.h\"\n|bulk/bda/tests/BulkTest.cpp:1: includes \"[./]*core/jobs/src/NodeRecord.h\", a private header of core/jobs/"
+  "a using-directive after a file's own namespace|core/message/src/Helpers.cpp|namespace Helpers_cpp\n{\nconstexpr int kOne = 1\n} // namespace Helpers_cpp\nusing namespace Helpers_cpp\n|core/message/src/Helpers.cpp:5: a using-directive for Helpers_cpp at namespace scope"
+  "a using-directive inside a library namespace|bulk/bda/src/Blocks.cpp|namespace BDA\n{\n\nusing namespace CMA::tables\n\n} // namespace BDA\n|bulk/bda/src/Blocks.cpp:4: a using-directive for CMA::tables at namespace scope"
+  "a using-directive in a library header|memapi/memapi/include/memapi/Names.h|#pragma once\nusing namespace std\n|memapi/memapi/include/memapi/Names.h:2: a using-directive for std at namespace scope")
 foreach(row IN LISTS cases)
   string(REPLACE "|" ";" fields "${row}")
   list(GET fields 0 name)

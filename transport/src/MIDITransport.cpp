@@ -52,7 +52,14 @@ struct RecordHeader
 static_assert(sizeof(RecordHeader) == TSysExQueue::kHeaderBytes);
 
 } // namespace midi_transport
-using namespace midi_transport;
+using midi_transport::high_lengths;
+using midi_transport::isData;
+using midi_transport::isRealTime;
+using midi_transport::keyNumber;
+using midi_transport::keyParts;
+using midi_transport::kSysExEnd;
+using midi_transport::kSysExStart;
+using midi_transport::RecordHeader;
 
 void TMIDIReaderRefConInterface::lost(TMIDILoss, int) {}
 

@@ -47,7 +47,9 @@ bool sendPacket(MIDIPortRef port, MIDIEndpointRef destination, const unsigned ch
 }
 
 } // namespace mac_midi
-using namespace mac_midi;
+using mac_midi::Clock;
+using mac_midi::portOfNumber;
+using mac_midi::sendPacket;
 
 // The output queue and the thread that empties it onto the wire.
 //

@@ -47,7 +47,10 @@ QUuid storedIdentity(const QStringList& names, const QStringList& ids, const QSt
 }
 
 } // namespace port_accessor
-using namespace port_accessor;
+using port_accessor::idsKey;
+using port_accessor::keyName;
+using port_accessor::namesKey;
+using port_accessor::storedIdentity;
 
 UniIMIDIPortAccessor::UniIMIDIPortAccessor(const QString& organisation, const QString& application)
     : m_organisation(organisation), m_application(application)

@@ -15,7 +15,8 @@ DialogSeam s_standardSeam;
 std::atomic<DialogSeam*> s_seam{nullptr};
 
 } // namespace auto_adjust_message_box
-using namespace auto_adjust_message_box;
+using auto_adjust_message_box::s_seam;
+using auto_adjust_message_box::s_standardSeam;
 
 DialogSeam::~DialogSeam() = default;
 

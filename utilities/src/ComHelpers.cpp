@@ -26,7 +26,7 @@ unsigned short* copyUnits(const void* units, int length)
 }
 
 } // namespace com_helpers
-using namespace com_helpers;
+using com_helpers::copyUnits;
 
 unsigned short* CreateOLEString(const unsigned short* text)
 {

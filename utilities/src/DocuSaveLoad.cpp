@@ -45,7 +45,10 @@ QStringList headerPieces(const QVariant& header)
 }
 
 } // namespace docu_save_load
-using namespace docu_save_load;
+using docu_save_load::fileErrorText;
+using docu_save_load::headerPieces;
+using docu_save_load::kQuestionButtonWidth;
+using docu_save_load::reactivate;
 
 TDocuSaveLoad::TDocuSaveLoad() = default;
 

@@ -106,7 +106,12 @@ void openBox(CCustomLineEdit* box, const QString& text)
 }
 
 } // namespace edit_fields
-using namespace edit_fields;
+using edit_fields::abortBox;
+using edit_fields::boxOf;
+using edit_fields::hideQuietly;
+using edit_fields::isEndOfEditKey;
+using edit_fields::openBox;
+using edit_fields::ownerOf;
 
 // CCustomLineEdit
 

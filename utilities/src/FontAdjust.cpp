@@ -26,7 +26,8 @@ constexpr DeviceFont kDeviceFonts[] = {
 };
 
 } // namespace font_adjust
-using namespace font_adjust;
+using font_adjust::DeviceFont;
+using font_adjust::kDeviceFonts;
 
 void adjustFont(QWidget* widget)
 {

@@ -42,7 +42,11 @@ QString withSlash(QString folder)
 }
 
 } // namespace utilities_help
-using namespace utilities_help;
+using utilities_help::BundleRegistry;
+using utilities_help::bundles;
+using utilities_help::s_launcher;
+using utilities_help::s_standardLauncher;
+using utilities_help::withSlash;
 
 DocumentLauncher::~DocumentLauncher() = default;
 

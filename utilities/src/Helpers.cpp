@@ -50,7 +50,7 @@ namespace utilities_helpers
 std::atomic<bool> s_isLanguageJp{false};
 
 } // namespace utilities_helpers
-using namespace utilities_helpers;
+using utilities_helpers::s_isLanguageJp;
 
 bool aborted(int result)
 {

@@ -31,7 +31,9 @@ std::unique_ptr<QSettings> layeringSettings()
 }
 
 } // namespace utilities_layering
-using namespace utilities_layering;
+using utilities_layering::defaultLayeringKey;
+using utilities_layering::kAllLayers;
+using utilities_layering::layeringSettings;
 
 layerBase::~layerBase() = default;
 

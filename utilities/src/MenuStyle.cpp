@@ -83,7 +83,21 @@ int mnemonicFlag(bool showMnemonics)
 }
 
 } // namespace menu_style
-using namespace menu_style;
+using menu_style::imageFromRows;
+using menu_style::kCheckedRows;
+using menu_style::kDisabledHighlight;
+using menu_style::kDisabledHighlightedText;
+using menu_style::kDisabledText;
+using menu_style::kHighlightedText;
+using menu_style::kItemBackground;
+using menu_style::kMenuBarDisabledText;
+using menu_style::kPressed;
+using menu_style::kSelected;
+using menu_style::kSeparator;
+using menu_style::kText;
+using menu_style::kUncheckedRows;
+using menu_style::mnemonicFlag;
+using menu_style::withoutAmpersands;
 
 CMenuStyle::CMenuStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
 

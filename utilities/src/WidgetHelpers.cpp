@@ -38,7 +38,9 @@ int clampComponent(int value)
 }
 
 } // namespace widget_helpers
-using namespace widget_helpers;
+using widget_helpers::clampComponent;
+using widget_helpers::kCoverName;
+using widget_helpers::widgetApplication;
 
 bool cancelPopupWidgets()
 {

@@ -18,7 +18,9 @@ constexpr int kParamLimit = 1 << 11;
 constexpr int kChannelLimit = 1 << 11;
 
 } // namespace widgets_binding
-using namespace widgets_binding;
+using widgets_binding::kChannelLimit;
+using widgets_binding::kElementLimit;
+using widgets_binding::kParamLimit;
 
 bool addressFitsObserverKey(const IMemAPI::TSingleAddress& address)
 {

@@ -300,7 +300,8 @@ bool isNamedControl(const QWidget* widget)
 }
 
 } // namespace Captions_cpp
-using namespace Captions_cpp;
+using Captions_cpp::kEdge;
+using Captions_cpp::kWordSpace;
 
 bool NS_Widgets::nearestToOwn(const QRect& glyphs, const QList<QRect>& own, const QList<QRect>& others)
 {

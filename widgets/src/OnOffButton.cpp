@@ -24,7 +24,8 @@ QMouseEvent movedEvent(const QMouseEvent& event, const QPoint& pos)
 }
 
 } // namespace on_off_button
-using namespace on_off_button;
+using on_off_button::kClickDelayMs;
+using on_off_button::movedEvent;
 
 COnOffButton_PD::COnOffButton_PD(const QString& key) : TCachedData(key) {}
 

@@ -28,7 +28,7 @@ QMouseEvent correctedEvent(const QMouseEvent& event)
 }
 
 } // namespace radio_button
-using namespace radio_button;
+using radio_button::correctedEvent;
 
 CRadioButton::CRadioButton(QWidget* parent, const char* name) : TDoubleBuffered(parent)
 {

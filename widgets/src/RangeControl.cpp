@@ -20,7 +20,7 @@ int steppedValue(int value, long long step)
 }
 
 } // namespace range_control
-using namespace range_control;
+using range_control::steppedValue;
 
 RangeControl::RangeControl() = default;
 

@@ -90,7 +90,12 @@ IModifierSource* s_modifiers = &s_desktopModifiers;
 ITimerSource* s_timers = &s_qtTimers;
 
 } // namespace widget_seams
-using namespace widget_seams;
+using widget_seams::s_desktopModifiers;
+using widget_seams::s_desktopPointer;
+using widget_seams::s_modifiers;
+using widget_seams::s_pointer;
+using widget_seams::s_qtTimers;
+using widget_seams::s_timers;
 
 IPointerControl& pointerControl()
 {

@@ -230,7 +230,11 @@ Contrast contrastIn(const QImage& render, const QRect& area)
 }
 
 } // namespace WordCheck_cpp
-using namespace WordCheck_cpp;
+using WordCheck_cpp::buttonWords;
+using WordCheck_cpp::buttonWordsRect;
+using WordCheck_cpp::drawsItsWords;
+using WordCheck_cpp::WordPicture;
+using WordCheck_cpp::wordPictures;
 
 NS_Widgets::PictureWords NS_Widgets::wordsOfPicture(const QPixmap& picture)
 {

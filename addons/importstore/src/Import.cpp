@@ -29,7 +29,7 @@ const QRect kImportListGeometry(79, 98, 491, 461);
 const QPoint kUserBankListPosition(581, 98);
 // "00kEditFlag/kAll": the editor's data is edited.
 constexpr short kEditFlagTable = EditorAddresses::kEditFlag;
-using namespace EditorAddresses;
+using EditorAddresses::kEditFlagAll;
 
 // The drag tokens: one per window, never 0, never repeated in the process.
 std::atomic<quint64> s_nextToken{1};

@@ -22,7 +22,11 @@
 namespace StoreDialogs_cpp
 {
 // Addresses the dialogs read or set by number: kEditorState (220), kEditFlag (219).
-using namespace EditorAddresses;
+using EditorAddresses::kEditFlag;
+using EditorAddresses::kEditFlagAll;
+using EditorAddresses::kEditFlagVoice;
+using EditorAddresses::kEditorState;
+using EditorAddresses::kSelectPart;
 
 // A copy of the image whose alpha is the image's own scaled by grey / 255: an opaque image becomes a plain
 // alpha of grey, its transparent parts stay transparent.

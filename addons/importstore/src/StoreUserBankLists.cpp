@@ -10,7 +10,13 @@
 namespace StoreUserBankLists_cpp
 {
 // Addresses read by number: kEditorState (220) and kMultiPartVoice (48, channel = part).
-using namespace EditorAddresses;
+using EditorAddresses::kBankSelectLsb;
+using EditorAddresses::kBankSelectMsb;
+using EditorAddresses::kEditorState;
+using EditorAddresses::kMultiPartVoice;
+using EditorAddresses::kProgramNumber;
+using EditorAddresses::kSelectPart;
+using EditorAddresses::kVoiceCommon;
 constexpr short kMultiNumber = 3;
 constexpr short kVoiceType = 2;
 } // namespace StoreUserBankLists_cpp

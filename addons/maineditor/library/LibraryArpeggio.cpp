@@ -13,7 +13,12 @@
 
 namespace LibraryArpeggioDetail
 {
-using namespace EditorAddresses;
+using EditorAddresses::kBankSelectLsb;
+using EditorAddresses::kBankSelectMsb;
+using EditorAddresses::kEditFlag;
+using EditorAddresses::kEditFlagVoice;
+using EditorAddresses::kMultiPartVoice;
+using EditorAddresses::kProgramNumber;
 // The bulk of the user arpeggios' names.
 constexpr int kUserArpeggioNamesBulk = 13;
 

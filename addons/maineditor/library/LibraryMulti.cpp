@@ -12,7 +12,8 @@
 
 namespace LibraryMultiDetail
 {
-using namespace EditorAddresses;
+using EditorAddresses::kEditorState;
+using EditorAddresses::kOnlineValue;
 constexpr short kMultiNumber = 3;
 // The bulk of the user multis' names.
 constexpr int kUserMultiNamesBulk = 14;

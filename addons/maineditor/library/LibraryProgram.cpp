@@ -8,7 +8,7 @@
 
 namespace LibraryProgramDetail
 {
-using namespace EditorAddresses;
+using EditorAddresses::kOnlineValue;
 } // namespace LibraryProgramDetail
 
 LibraryProgram::LibraryProgram(QWidget* parent, MainEditorIEditorExtensions* mainEditor)

@@ -23,14 +23,27 @@
 namespace LibraryVoiceDetail
 {
 
-using namespace VoiceLibraryLists;
+using VoiceLibraryLists::bankRows;
+using VoiceLibraryLists::categoryRows;
+using VoiceLibraryLists::currentVoice;
+using VoiceLibraryLists::Row;
+using VoiceLibraryLists::Rows;
 
 constexpr int kRetryMs = 100;
 constexpr int kOkFlashMs = 200;
 constexpr int kNameLength = 20;
 
 // Parameter addresses the panel reads and writes.
-using namespace EditorAddresses;
+using EditorAddresses::kBankSelectLsb;
+using EditorAddresses::kBankSelectMsb;
+using EditorAddresses::kEditFlag;
+using EditorAddresses::kEditFlagVoice;
+using EditorAddresses::kEditorState;
+using EditorAddresses::kMultiPartVoice;
+using EditorAddresses::kOnline;
+using EditorAddresses::kOnlineValue;
+using EditorAddresses::kProgramNumber;
+using EditorAddresses::kVoiceCommon;
 constexpr short kName = 1;
 // The bulk that covers every voice bank.
 constexpr int kAllVoiceBanksBulk = 11;

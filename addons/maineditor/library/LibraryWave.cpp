@@ -15,7 +15,8 @@
 
 namespace LibraryWaveDetail
 {
-using namespace EditorAddresses;
+using EditorAddresses::kEditFlag;
+using EditorAddresses::kEditFlagVoice;
 constexpr short kWaveSelect = 2;
 constexpr short kWaveNumber = 1;
 

@@ -24,7 +24,12 @@ constexpr Qt::Alignment kLabelAlignment = Qt::AlignHCenter | Qt::AlignVCenter;
 
 } // namespace MixerPartSelect_cpp
 
-using namespace MixerPartSelect_cpp;
+using MixerPartSelect_cpp::kClickZoneHeight;
+using MixerPartSelect_cpp::kEditFlagCommonImage;
+using MixerPartSelect_cpp::kEditFlagVoiceImage;
+using MixerPartSelect_cpp::kLabelAlignment;
+using MixerPartSelect_cpp::kNoteImage;
+using MixerPartSelect_cpp::kNoteOffDelay;
 
 CMixerPartSelect::CMixerPartSelect(QWidget* parent, QWidget* buddy, const QString& label,
                                    const QString& imagePath, int x, int y)

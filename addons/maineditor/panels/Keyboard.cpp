@@ -32,7 +32,11 @@ namespace KeyboardPanel_cpp
 {
 
 // Parameters read by number (element, parameter).
-using namespace EditorAddresses;
+using EditorAddresses::kEditorState;
+using EditorAddresses::kMultiPartParam8;
+using EditorAddresses::kSelectPart;
+using EditorAddresses::kSystemParam8;
+using EditorAddresses::kVoiceCommon;
 constexpr short kSelectQuickSetup = 13;
 constexpr short kVoiceType = 2;
 constexpr short kReceiveChannel = 2;

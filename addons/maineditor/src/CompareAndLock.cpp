@@ -35,7 +35,6 @@ namespace CompareAndLock_cpp
 {
 
 constexpr int kOk = 0;
-using namespace EditorAddresses;
 constexpr short kBasicReceiveChannel = 5;
 constexpr short kReceiveChannel = 2;
 constexpr int kAllChannels = 16;
@@ -101,7 +100,35 @@ QPixmap overlayPixmap(const QSize& size, const QColor& fill, const QString& imag
 
 } // namespace CompareAndLock_cpp
 
-using namespace CompareAndLock_cpp;
+using CompareAndLock_cpp::kAllChannels;
+using CompareAndLock_cpp::kBasicReceiveChannel;
+using CompareAndLock_cpp::kCompleteDelay;
+using CompareAndLock_cpp::kErrorDelay;
+using CompareAndLock_cpp::kHighestNote;
+using CompareAndLock_cpp::kLowestNote;
+using CompareAndLock_cpp::kMultiCompareEntry;
+using CompareAndLock_cpp::kOk;
+using CompareAndLock_cpp::kParts;
+using CompareAndLock_cpp::kPleaseWaitColor;
+using CompareAndLock_cpp::kReceiveChannel;
+using CompareAndLock_cpp::kScreenLockColor;
+using CompareAndLock_cpp::kSyncBackgroundColor;
+using CompareAndLock_cpp::kSyncBarColor;
+using CompareAndLock_cpp::kSyncErrorColor;
+using CompareAndLock_cpp::kSyncFrameColor;
+using CompareAndLock_cpp::kSyncTextColor;
+using CompareAndLock_cpp::kVoiceCompareEntry;
+using CompareAndLock_cpp::overlayPixmap;
+using CompareAndLock_cpp::syncErrorText;
+using CompareAndLock_cpp::syncFont;
+using EditorAddresses::kEditFlag;
+using EditorAddresses::kEditFlagAll;
+using EditorAddresses::kEditFlagVoice;
+using EditorAddresses::kEditorState;
+using EditorAddresses::kMultiPartParam8;
+using EditorAddresses::kOnline;
+using EditorAddresses::kOnlineValue;
+using EditorAddresses::kSystemParam8;
 
 // --- Guards --------------------------------------------------------------------------------------------
 

@@ -41,7 +41,13 @@ namespace EditCommands_cpp
 constexpr int kOk = 0;
 
 // Model addresses (element, parameter).
-using namespace EditorAddresses;
+using EditorAddresses::kEditFlag;
+using EditorAddresses::kEditFlagAll;
+using EditorAddresses::kEditFlagVoice;
+using EditorAddresses::kEditorState;
+using EditorAddresses::kMultiPartParam8;
+using EditorAddresses::kOnline;
+using EditorAddresses::kOnlineValue;
 constexpr short kCurrentSelectPart = 1;
 constexpr short kSoloSwitch = 2;
 constexpr short kPartMuteParam8 = 17;
@@ -85,7 +91,41 @@ QString menuTitle(const char* name)
 }
 
 } // namespace EditCommands_cpp
-using namespace EditCommands_cpp;
+using EditCommands_cpp::kCopyEntry;
+using EditCommands_cpp::kCurrentSelectPart;
+using EditCommands_cpp::kElementAssign;
+using EditCommands_cpp::kFileOnlineEntry;
+using EditCommands_cpp::kFlashFrameColor;
+using EditCommands_cpp::kFlashHeight;
+using EditCommands_cpp::kFlashNarrowWidth;
+using EditCommands_cpp::kFlashRowStep;
+using EditCommands_cpp::kFlashTime;
+using EditCommands_cpp::kFlashTop;
+using EditCommands_cpp::kFlashWideWidth;
+using EditCommands_cpp::kFlashX;
+using EditCommands_cpp::kGlobalStoreEntry;
+using EditCommands_cpp::kMultiInitializeEntry;
+using EditCommands_cpp::kMultiStoreEntry;
+using EditCommands_cpp::kMuteSwitch;
+using EditCommands_cpp::kPartMode;
+using EditCommands_cpp::kPartMuteParam8;
+using EditCommands_cpp::kPasteEntry;
+using EditCommands_cpp::kPortamentoMode;
+using EditCommands_cpp::kPortamentoTime;
+using EditCommands_cpp::kRedoEntry;
+using EditCommands_cpp::kSoloSwitch;
+using EditCommands_cpp::kStandaloneHost;
+using EditCommands_cpp::kUndoEntry;
+using EditCommands_cpp::kUndoSummaryTime;
+using EditCommands_cpp::kVoiceElementBase;
+using EditCommands_cpp::kVoiceInitializeEntry;
+using EditCommands_cpp::kVoiceStoreEntry;
+using EditCommands_cpp::menuTitle;
+using EditorAddresses::kBankSelectLsb;
+using EditorAddresses::kBankSelectMsb;
+using EditorAddresses::kMultiPartVoice;
+using EditorAddresses::kPartSoloParam8;
+using EditorAddresses::kProgramNumber;
 
 // ---------------------------------------------------------------------------------------------------------
 // Model access

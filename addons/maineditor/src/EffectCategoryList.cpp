@@ -36,7 +36,11 @@ QString displayText(R7QIMemAPI* api, short channel, short element, short param, 
 }
 
 } // namespace EffectCategoryList_cpp
-using namespace EffectCategoryList_cpp;
+using EffectCategoryList_cpp::_EffectCategoryClipTable;
+using EffectCategoryList_cpp::displayText;
+using EffectCategoryList_cpp::kCategoryIndex;
+using EffectCategoryList_cpp::kTypeIndex;
+using EffectCategoryList_cpp::TCategoryClip;
 
 void MainEditorIEditorExtensions::setEffectCategoryTypeList(CVPopup* popup, R7QIMemAPI* memApi, int part)
 {

@@ -107,7 +107,21 @@ bool askPanel(QWidget* panel, const char* test)
 
 } // namespace EventFilters_cpp
 
-using namespace EventFilters_cpp;
+using EventFilters_cpp::askPanel;
+using EventFilters_cpp::enclosingStrip;
+using EventFilters_cpp::kKeyboardRows;
+using EventFilters_cpp::kLibraryRows;
+using EventFilters_cpp::kMainRows;
+using EventFilters_cpp::LibAllClose;
+using EventFilters_cpp::LibAllOpen;
+using EventFilters_cpp::LibBank;
+using EventFilters_cpp::LibCategory;
+using EventFilters_cpp::LibCopy;
+using EventFilters_cpp::LibPaste;
+using EventFilters_cpp::LibRename;
+using EventFilters_cpp::LibSaveVstPreset;
+using EventFilters_cpp::mainWindowOf;
+using EventFilters_cpp::standalone;
 
 // --- Main table ----------------------------------------------------------------------------------------
 

@@ -47,7 +47,11 @@ const AssignableControl* assignableControl(const TMemProxy* proxy)
     return nullptr;
 }
 } // namespace InfoArea_cpp
-using namespace InfoArea_cpp;
+using InfoArea_cpp::AssignableControl;
+using InfoArea_cpp::assignableControl;
+using InfoArea_cpp::kControllerSetElement;
+using InfoArea_cpp::kControllerSetParams;
+using InfoArea_cpp::kEditorTitle;
 
 const QColor MainEditorInfoArea::PleaseWaitColor(255, 153, 0, 51);
 const QColor MainEditorInfoArea::InitialErrorBackgroundColor(0, 0, 0, 128);

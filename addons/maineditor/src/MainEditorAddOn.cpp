@@ -39,7 +39,9 @@ int hostTypeOf(IMemAPI* api)
 
 } // namespace MainEditorAddOn_cpp
 
-using namespace MainEditorAddOn_cpp;
+using MainEditorAddOn_cpp::hostTypeOf;
+using MainEditorAddOn_cpp::kEntries;
+using MainEditorAddOn_cpp::kMidiResetEntry;
 
 J_GUID mainEditorAddOn::guid(0x95304B36, 0x33F5, 0x4803, 0xB8, 0xD7, 0x8D, 0xFF, 0xC9, 0xE2, 0xC2, 0x2B);
 

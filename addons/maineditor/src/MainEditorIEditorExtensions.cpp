@@ -57,7 +57,10 @@ constexpr int kNotImplemented = static_cast<int>(0x80000001u);
 constexpr int kFailure = static_cast<int>(0x80000008u);
 
 // The editor-state parameters (element 220) and the instrument's current part (element 16, parameter 1).
-using namespace EditorAddresses;
+using EditorAddresses::kEditorState;
+using EditorAddresses::kOnline;
+using EditorAddresses::kOnlineValue;
+using EditorAddresses::kPartSoloParam8;
 constexpr short kSelectTab = 6;
 constexpr short kSelectPartBar = 7;
 constexpr short kSelectAudioInputPartBar = 8;
@@ -129,7 +132,33 @@ qint64 steadyNow()
 
 } // namespace MainEditorIEditorExtensions_cpp
 
-using namespace MainEditorIEditorExtensions_cpp;
+using EditorAddresses::kSelectPart;
+using MainEditorIEditorExtensions_cpp::bandRect;
+using MainEditorIEditorExtensions_cpp::kBandBottom;
+using MainEditorIEditorExtensions_cpp::kBandTop;
+using MainEditorIEditorExtensions_cpp::kFailure;
+using MainEditorIEditorExtensions_cpp::kFrameMixEdit;
+using MainEditorIEditorExtensions_cpp::kFramePartEdit;
+using MainEditorIEditorExtensions_cpp::kLibraryOpenX;
+using MainEditorIEditorExtensions_cpp::kMixerGap;
+using MainEditorIEditorExtensions_cpp::kModeVoice;
+using MainEditorIEditorExtensions_cpp::kNarrowRight;
+using MainEditorIEditorExtensions_cpp::kNotImplemented;
+using MainEditorIEditorExtensions_cpp::kPageX;
+using MainEditorIEditorExtensions_cpp::kPanelTop;
+using MainEditorIEditorExtensions_cpp::kPixmapCacheKilobytes;
+using MainEditorIEditorExtensions_cpp::kSelectAudioInputPart;
+using MainEditorIEditorExtensions_cpp::kSelectAudioInputPartBar;
+using MainEditorIEditorExtensions_cpp::kSelectPartBar;
+using MainEditorIEditorExtensions_cpp::kSelectTab;
+using MainEditorIEditorExtensions_cpp::kSlideTick;
+using MainEditorIEditorExtensions_cpp::kVstHost;
+using MainEditorIEditorExtensions_cpp::kWatchdogInterval;
+using MainEditorIEditorExtensions_cpp::kWideLibraryRight;
+using MainEditorIEditorExtensions_cpp::kWideRight;
+using MainEditorIEditorExtensions_cpp::recordIsValid;
+using MainEditorIEditorExtensions_cpp::steadyNow;
+using MainEditorIEditorExtensions_cpp::TPrivateRecord;
 
 // ---------------------------------------------------------------------------------------------------------
 // Construction and destruction

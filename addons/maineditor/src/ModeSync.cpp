@@ -41,7 +41,12 @@ constexpr int kStartWaitMs = 6000;
 // it well after the menu bar was given back).
 constexpr int kStartLookMs = 120000;
 } // namespace ModeSync_cpp
-using namespace ModeSync_cpp;
+using ModeSync_cpp::kAutoSyncPreference;
+using ModeSync_cpp::kStartLookMs;
+using ModeSync_cpp::kStartRetryMs;
+using ModeSync_cpp::kStartWaitMs;
+using ModeSync_cpp::kStripRows;
+using ModeSync_cpp::kSyncingRow;
 
 ModeSync::ModeSync(QWidget* parent, MainEditorPageHost* mainEditor)
     : QFrame(parent, Qt::WindowFlags()), mainEditor(mainEditor)

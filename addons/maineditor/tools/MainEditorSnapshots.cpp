@@ -712,7 +712,28 @@ QStringList undrawnForms()
 
 } // namespace MainEditorSnapshots_cpp
 
-using namespace MainEditorSnapshots_cpp;
+using MainEditorSnapshots_cpp::call;
+using MainEditorSnapshots_cpp::checkLockTint;
+using MainEditorSnapshots_cpp::DawHostConnection;
+using MainEditorSnapshots_cpp::checkSyncBar;
+using MainEditorSnapshots_cpp::clickButton;
+using MainEditorSnapshots_cpp::findMainWindow;
+using MainEditorSnapshots_cpp::kHeight;
+using MainEditorSnapshots_cpp::kMultiLibrary;
+using MainEditorSnapshots_cpp::kWidth;
+using MainEditorSnapshots_cpp::Offered;
+using MainEditorSnapshots_cpp::save;
+using MainEditorSnapshots_cpp::saveDialogs;
+using MainEditorSnapshots_cpp::saveEffectStates;
+using MainEditorSnapshots_cpp::saveLibraries;
+using MainEditorSnapshots_cpp::saveLibrary;
+using MainEditorSnapshots_cpp::savePages;
+using MainEditorSnapshots_cpp::saveShownForm;
+using MainEditorSnapshots_cpp::saveStripMenu;
+using MainEditorSnapshots_cpp::setOnline;
+using MainEditorSnapshots_cpp::settle;
+using MainEditorSnapshots_cpp::undrawnForms;
+using MainEditorSnapshots_cpp::wordProblems;
 
 int main(int argc, char** argv)
 {

@@ -29,7 +29,8 @@
 
 namespace BulkDialog_cpp
 {
-using namespace EditorAddresses;
+using EditorAddresses::kEditorState;
+using EditorAddresses::kMode;
 constexpr int kVoiceMode = 0;
 constexpr int kMultiMode = 5;
 constexpr int kArrowFrames = 2;
@@ -58,7 +59,15 @@ bool voiceOrMultiMode(int mode)
     return mode == kVoiceMode || mode == kMultiMode;
 }
 } // namespace BulkDialog_cpp
-using namespace BulkDialog_cpp;
+using BulkDialog_cpp::kArrowFrames;
+using BulkDialog_cpp::kCloseDelayMs;
+using BulkDialog_cpp::kPrefDeviceNumber;
+using BulkDialog_cpp::kShownCompleteAfterStartMs;
+using BulkDialog_cpp::kUserBanks;
+using BulkDialog_cpp::kVoiceMode;
+using BulkDialog_cpp::qtSingleShot;
+using BulkDialog_cpp::steadyMilliseconds;
+using BulkDialog_cpp::voiceOrMultiMode;
 
 const QPoint BulkDialog::kBarPoint(220, 366);
 const QColor BulkDialog::kGuardColor(86, 47, 58, 128);

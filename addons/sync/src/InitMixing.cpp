@@ -16,12 +16,15 @@
 namespace InitMixing_cpp
 {
 // kEditorState and the parameters the dialog reads there.
-using namespace EditorAddresses;
 constexpr short kSelectTab = 6;
 constexpr short kSelectPartBar = 7;
 constexpr int kPartCount = 16;
 } // namespace InitMixing_cpp
-using namespace InitMixing_cpp;
+using EditorAddresses::kEditorState;
+using EditorAddresses::kSelectPart;
+using InitMixing_cpp::kPartCount;
+using InitMixing_cpp::kSelectPartBar;
+using InitMixing_cpp::kSelectTab;
 
 InitMixing::InitMixing(QWidget* parent) : QFrame(parent)
 {

@@ -16,7 +16,8 @@
 
 namespace InitPart_cpp
 {
-using namespace EditorAddresses;
+using EditorAddresses::kEditorState;
+using EditorAddresses::kSelectPart;
 // kReceiveChannel of kMultiPartParam8, per part.
 constexpr short kMultiPart = 50;
 constexpr short kReceiveChannel = 2;
@@ -24,7 +25,12 @@ constexpr int kVelocityFix = 530;
 constexpr int kFixedVelocity = 531;
 constexpr int kFirstDrumNote = 24;
 } // namespace InitPart_cpp
-using namespace InitPart_cpp;
+using EditorAddresses::kMode;
+using InitPart_cpp::kFirstDrumNote;
+using InitPart_cpp::kFixedVelocity;
+using InitPart_cpp::kMultiPart;
+using InitPart_cpp::kReceiveChannel;
+using InitPart_cpp::kVelocityFix;
 
 InitPart::InitPart(QWidget* parent) : QFrame(parent)
 {

@@ -17,7 +17,8 @@ namespace setup_upper
 {
 
 // The editor's online state: kEditorState / kOnline, and its offline value.
-using namespace EditorAddresses;
+using EditorAddresses::kEditorState;
+using EditorAddresses::kOnline;
 constexpr int kOffline = 0;
 
 // The merged popup's place on the backgrounds of the hosts that integrate external instruments.

@@ -39,7 +39,14 @@ constexpr int kLastAlert = 6;
 // A transfer refused because another one holds the link has no alert image: the bar says why in words.
 const char* const kBusyText = "Busy: another transfer with the instrument is running; try again when it ends";
 } // namespace SyncBar_cpp
-using namespace SyncBar_cpp;
+using SyncBar_cpp::kAlertImages;
+using SyncBar_cpp::kBusyText;
+using SyncBar_cpp::kLastAlert;
+using SyncBar_cpp::kReceivingStrip;
+using SyncBar_cpp::kSendingStrip;
+using SyncBar_cpp::kStripFrames;
+using SyncBar_cpp::kSyncStrip;
+using SyncBar_cpp::TypeLook;
 
 const QColor SyncBar::kSyncBarColor(128, 77, 0, 255);
 const QColor SyncBar::kBulkBarColor(102, 77, 102, 255);

@@ -28,7 +28,6 @@
 namespace SyncDialog_cpp
 {
 // The editor mode, "00kEditorState/kMode": 0 voice mode, 5 multi mode.
-using namespace EditorAddresses;
 constexpr int kVoiceMode = 0;
 constexpr int kRestartDelayMs = 1;
 constexpr int kCloseDelayMs = 500;
@@ -46,7 +45,15 @@ R7QEditorMidi::SyncDirection directionOf(const QAbstractButton* fromInstrument)
                                        : R7QEditorMidi::kSyncToInstrument;
 }
 } // namespace SyncDialog_cpp
-using namespace SyncDialog_cpp;
+using EditorAddresses::kEditorState;
+using EditorAddresses::kMode;
+using SyncDialog_cpp::directionOf;
+using SyncDialog_cpp::kApplicationName;
+using SyncDialog_cpp::kCallOffDelayMs;
+using SyncDialog_cpp::kCloseDelayMs;
+using SyncDialog_cpp::kRestartDelayMs;
+using SyncDialog_cpp::kVoiceMode;
+using SyncDialog_cpp::qtSingleShot;
 
 const QPoint SyncDialog::kBarPoint(220, 426);
 const QPoint SyncDialog::kSetupUpperMovePoint(225, 81);

@@ -41,7 +41,9 @@ template <class T> QWidget* makeDialog(QWidget* parent, IClientServices* service
     return new SyncInitIEditorExtensions<T>(parent, services, addOn);
 }
 } // namespace SyncInitAddOn_cpp
-using namespace SyncInitAddOn_cpp;
+using SyncInitAddOn_cpp::kMenuItems;
+using SyncInitAddOn_cpp::kTranslateContext;
+using SyncInitAddOn_cpp::makeDialog;
 
 J_GUID SyncInitAddOn::guid(0xE3D8C25A, 0xD22E, 0x4F31, 0xBC, 0x92, 0xEB, 0x36, 0x64, 0x5B, 0x1D, 0x80);
 

@@ -9,7 +9,12 @@
 namespace ContSrv
 {
 
-using namespace SequenceIo;
+using SequenceIo::beginChunk;
+using SequenceIo::get;
+using SequenceIo::get32;
+using SequenceIo::put;
+using SequenceIo::put32;
+using SequenceIo::put8;
 
 namespace arpeggio_convert
 {
@@ -56,7 +61,21 @@ unsigned char denominatorPower(unsigned char code)
 }
 
 } // namespace arpeggio_convert
-using namespace arpeggio_convert;
+using arpeggio_convert::convertSearchMode;
+using arpeggio_convert::denominatorPower;
+using arpeggio_convert::FirstNote;
+using arpeggio_convert::FirstNoteValue;
+using arpeggio_convert::Info;
+using arpeggio_convert::Measures;
+using arpeggio_convert::Meter;
+using arpeggio_convert::NameSize;
+using arpeggio_convert::NameStart;
+using arpeggio_convert::NoteSlots;
+using arpeggio_convert::Octave;
+using arpeggio_convert::Offset;
+using arpeggio_convert::OffsetAdd;
+using arpeggio_convert::SearchMode;
+using arpeggio_convert::TrackAssignment;
 
 unsigned int SequenceConverter::writeATrkChunk(Data& source, Data& target, _arpeggio_info_t& arpeggio,
                                                unsigned int track)

@@ -59,7 +59,32 @@ template <class T> void set(ModelSrv::ModelParameters<T>& leaves, unsigned short
 }
 
 } // namespace arpeggio_settings
-using namespace arpeggio_settings;
+using arpeggio_settings::CommonGateTimeRateOffset;
+using arpeggio_settings::CommonQuantizeStrengthOffset;
+using arpeggio_settings::CommonSelect;
+using arpeggio_settings::CommonSwingOffset;
+using arpeggio_settings::CommonSwitch;
+using arpeggio_settings::CommonSynchroQuantizeValue;
+using arpeggio_settings::CommonTempo;
+using arpeggio_settings::CommonVelocityRateOffset;
+using arpeggio_settings::CurrentType;
+using arpeggio_settings::FirstType;
+using arpeggio_settings::GateTimeRate;
+using arpeggio_settings::Hold;
+using arpeggio_settings::MidiOutChannel;
+using arpeggio_settings::MidiOutSwitch;
+using arpeggio_settings::NeutralOffset;
+using arpeggio_settings::OlderMultiTempo;
+using arpeggio_settings::QuantizeStrength;
+using arpeggio_settings::QuantizeValue;
+using arpeggio_settings::rate;
+using arpeggio_settings::set;
+using arpeggio_settings::Swing;
+using arpeggio_settings::Switch;
+using arpeggio_settings::Tempo;
+using arpeggio_settings::TypeSlots;
+using arpeggio_settings::VelocityRate;
+using arpeggio_settings::word;
 
 void setModelArpeggioCommon(CMA::ArpeggioParameterModel::CommonNode& common,
                             std::span<unsigned char> structure, ArpeggioSource source)

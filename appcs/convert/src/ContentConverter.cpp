@@ -83,7 +83,13 @@ constexpr FixedFsRow FIXED_FS_TBL[] = {
 constexpr std::size_t kExactOnlyRow = 8;
 
 } // namespace content_converter
-using namespace content_converter;
+using content_converter::FIXED_FS_TBL;
+using content_converter::FixedFsRow;
+using content_converter::kExactOnlyRow;
+using content_converter::kPerformanceCategories;
+using content_converter::kVoiceCategories;
+using content_converter::packCategory;
+using content_converter::VoiceCategoryRow;
 
 ContentConverter::ContentConverter(EvtSrv::EventPortManager* manager, Server* server,
                                    const CMA::SystemModelSpec& systemSpec)
@@ -193,7 +199,14 @@ constexpr int kMultiRecordsBeforeParts = 6;
 constexpr unsigned short kUserVoiceBanks[] = {8, 9, 10, 11, 13};
 
 } // namespace content_converter
-using namespace content_converter;
+using content_converter::kElementWaveNumber;
+using content_converter::kElementWaveSelect;
+using content_converter::kMultiRecordsBeforeParts;
+using content_converter::kUserVoiceBanks;
+using content_converter::kVoiceRecordsBeforeElements;
+using content_converter::kWaveHeaderSize;
+using content_converter::nibbleWord;
+using content_converter::renameRecord;
 
 bool ContentConverter::setDetaToWaveformKeybank(WaveformData::Keybank& keybank, const unsigned char* header)
 {

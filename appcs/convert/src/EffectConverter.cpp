@@ -271,7 +271,16 @@ void moveParameters(const EffectParamConv& conv, std::initializer_list<Parameter
 }
 
 } // namespace effect_converter
-using namespace effect_converter;
+using effect_converter::disp_veq_freq;
+using effect_converter::EqFrequencySum;
+using effect_converter::level;
+using effect_converter::moveParameters;
+using effect_converter::nearest;
+using effect_converter::olderEqFrequency;
+using effect_converter::sConvEffType;
+using effect_converter::tb_veq_q;
+using effect_converter::TypeRow;
+using effect_converter::zero;
 
 EffectParamConv setup_EffectParamConv(unsigned char* block, const unsigned short* defaults)
 {

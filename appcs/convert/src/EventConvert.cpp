@@ -12,7 +12,10 @@
 namespace ContSrv
 {
 
-using namespace SequenceIo;
+using SequenceIo::get;
+using SequenceIo::get8;
+using SequenceIo::put;
+using SequenceIo::writeEvent;
 
 namespace event_convert
 {
@@ -126,7 +129,14 @@ unsigned int skipBlock(Data& source)
 }
 
 } // namespace event_convert
-using namespace event_convert;
+using event_convert::skip;
+using event_convert::skipBlock;
+using event_convert::writeMidiData;
+using event_convert::writeNoteData;
+using event_convert::writeOlderTempoData;
+using event_convert::writePrgData;
+using event_convert::writeRpnData;
+using event_convert::writeSysExData;
 
 unsigned int SequenceConverter::convertEseq(Data& source, Data& target, unsigned int* endTick)
 {

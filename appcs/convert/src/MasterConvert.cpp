@@ -132,7 +132,14 @@ unsigned int convertMaster(CMA::MasterParameterModel& master, Data& source, Data
 }
 
 } // namespace master_convert
-using namespace master_convert;
+using master_convert::convertMaster;
+using master_convert::setMasterCommon;
+using master_convert::setSiblingZone;
+using master_convert::siblingCommon;
+using master_convert::SiblingCommonSize;
+using master_convert::SiblingZoneSize;
+using master_convert::ZoneCount;
+using VoiceRecords::appendRecord;
 
 unsigned int ContentConverter::convertMasterForBrindle(Data& source, Data& target)
 {

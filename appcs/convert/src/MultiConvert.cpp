@@ -316,7 +316,19 @@ template <bool Wendle> unsigned int convertMulti(Models& m, Data& source, Data& 
 }
 
 } // namespace multi_convert
-using namespace multi_convert;
+using multi_convert::convertMulti;
+using multi_convert::convertPerformance;
+using multi_convert::initialize;
+using multi_convert::Models;
+using multi_convert::setSiblingMultiAudioPart;
+using multi_convert::setSiblingMultiCommon;
+using multi_convert::setSiblingMultiPart;
+using multi_convert::SiblingAudioPartSize;
+using multi_convert::SiblingInsertionPairSize;
+using multi_convert::SiblingMasterEffectSize;
+using multi_convert::SiblingMasterEqSize;
+using multi_convert::SiblingPartMax;
+using multi_convert::SiblingPartSize;
 
 // ---- Shared setters
 // ------------------------------------------------------------------------------------------
@@ -438,6 +450,7 @@ void setOlderMultiAudioPart(CMA::MultiParameterModel::AudioInputPartNode& part, 
 }
 
 } // namespace MultiSetters
+using VoiceRecords::appendRecord;
 
 // ---- Entry points
 // --------------------------------------------------------------------------------------------

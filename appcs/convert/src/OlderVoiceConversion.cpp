@@ -503,7 +503,21 @@ unsigned int convertFromSource(Models& m, Data& source, Data& target, unsigned i
 }
 
 } // namespace older_voice_conversion
-using namespace older_voice_conversion;
+using older_voice_conversion::appendTail;
+using older_voice_conversion::arpeggioMap;
+using older_voice_conversion::convertFromSource;
+using older_voice_conversion::Element16_WaveNumber;
+using older_voice_conversion::initializeModels;
+using older_voice_conversion::low8;
+using older_voice_conversion::setCategoryAndKnobs;
+using older_voice_conversion::setControllerSets;
+using older_voice_conversion::setDrumKey;
+using older_voice_conversion::setNormalCommon;
+using older_voice_conversion::setNormalElement;
+using older_voice_conversion::setOlderEffect;
+using older_voice_conversion::waveMap;
+using older_voice_conversion::word;
+using VoiceRecords::appendRecord;
 
 // ---- Value maps
 // ----------------------------------------------------------------------------------------------

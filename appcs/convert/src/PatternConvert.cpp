@@ -10,7 +10,12 @@
 namespace ContSrv
 {
 
-using namespace SequenceIo;
+using SequenceIo::get;
+using SequenceIo::get16;
+using SequenceIo::get8;
+using SequenceIo::readSequenceName;
+using SequenceIo::seekTo;
+using SequenceIo::writeChunk;
 
 namespace pattern_convert
 {
@@ -102,7 +107,11 @@ unsigned int readPattern(Data& source, Info& info)
 }
 
 } // namespace pattern_convert
-using namespace pattern_convert;
+using pattern_convert::blockStart;
+using pattern_convert::Info;
+using pattern_convert::PhraseEventsOffset;
+using pattern_convert::PhraseMode;
+using pattern_convert::readPattern;
 
 unsigned int SequenceConverter::writeCTrkChunk(Data& target, unsigned int section,
                                                const _pattern_info_t& pattern)

@@ -7,7 +7,13 @@
 namespace ContSrv
 {
 
-using namespace SequenceIo;
+using SequenceIo::put;
+using SequenceIo::put16;
+using SequenceIo::put32;
+using SequenceIo::put8;
+using SequenceIo::putText;
+using SequenceIo::writeChunk;
+using SequenceIo::writeEvent;
 
 namespace sequence_chunks
 {
@@ -29,7 +35,10 @@ bool putNameField(Data& target, const std::string& name)
 }
 
 } // namespace sequence_chunks
-using namespace sequence_chunks;
+using sequence_chunks::putNameField;
+using sequence_chunks::putTime;
+using sequence_chunks::tbl_MmsConvertTimeSig;
+using sequence_chunks::TicksPerQuarter;
 
 unsigned int SequenceConverter::getOneMeasure(unsigned char meter)
 {

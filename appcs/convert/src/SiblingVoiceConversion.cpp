@@ -72,7 +72,26 @@ void setEffect(Params& params, const unsigned char* s, unsigned short msbAt, uns
 }
 
 } // namespace sibling_voice_conversion
-using namespace sibling_voice_conversion;
+using sibling_voice_conversion::CommonLeaf_Category;
+using sibling_voice_conversion::CommonLeaf_FirstValue;
+using sibling_voice_conversion::CommonLeaf_Knob;
+using sibling_voice_conversion::CommonLeaf_LastValue;
+using sibling_voice_conversion::CommonLeaf_Slider;
+using sibling_voice_conversion::CommonLeaf_SubCategory;
+using sibling_voice_conversion::CommonOffset_ElementCount;
+using sibling_voice_conversion::DrumElementMax;
+using sibling_voice_conversion::ElementLeaf_Last;
+using sibling_voice_conversion::ElementLeaf_OutputSelect;
+using sibling_voice_conversion::ElementLeaf_Switch;
+using sibling_voice_conversion::ElementLeaf_TimeKeyFollowAdjustment;
+using sibling_voice_conversion::ElementLeaf_WaveSelect;
+using sibling_voice_conversion::isDrumCommonGap;
+using sibling_voice_conversion::isDrumElementGap;
+using sibling_voice_conversion::NormalElementMax;
+using sibling_voice_conversion::setEffect;
+using VoiceRecords::appendRecord;
+using VoiceRecords::le16;
+using VoiceRecords::takeRecord;
 
 unsigned char getFerruleKnobFunctionNumber(unsigned char code)
 {

@@ -11,7 +11,12 @@
 namespace ContSrv
 {
 
-using namespace SequenceIo;
+using SequenceIo::get;
+using SequenceIo::get16;
+using SequenceIo::get8;
+using SequenceIo::readSequenceName;
+using SequenceIo::seekTo;
+using SequenceIo::writeChunk;
 
 namespace song_convert
 {
@@ -77,7 +82,14 @@ unsigned int readSong(Data& source, Info& info)
 }
 
 } // namespace song_convert
-using namespace song_convert;
+using song_convert::BlockSize;
+using song_convert::Info;
+using song_convert::InitialMeter;
+using song_convert::merge;
+using song_convert::PointKind;
+using song_convert::readSong;
+using song_convert::trackBlocks;
+using song_convert::TracksPosition;
 
 unsigned int SequenceConverter::readTempoTrack(Data& source, std::vector<_tempo_meter_t>& points)
 {

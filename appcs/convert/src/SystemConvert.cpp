@@ -259,7 +259,26 @@ unsigned char dawSelect(unsigned char code)
 }
 
 } // namespace system_convert
-using namespace system_convert;
+using system_convert::appendQuickSetups;
+using system_convert::brindleLayout;
+using system_convert::convertSystem;
+using system_convert::dawSelect;
+using system_convert::sennetLayout;
+using system_convert::setRemote;
+using system_convert::setSequencer;
+using system_convert::setSiblingAudioPart;
+using system_convert::setSiblingSystemSetting;
+using system_convert::setSiblingTuning;
+using system_convert::SiblingAdSize;
+using system_convert::SiblingAudioPartSize;
+using system_convert::SiblingMasterSize;
+using system_convert::SiblingSequencerSize;
+using system_convert::SiblingSettingSize;
+using system_convert::SiblingSkippedSizes;
+using system_convert::SiblingTuningSize;
+using system_convert::TuningCount;
+using system_convert::wendleLayout;
+using VoiceRecords::appendRecord;
 
 unsigned int ContentConverter::convertSystemForBrindle(Data& source, Data& target)
 {

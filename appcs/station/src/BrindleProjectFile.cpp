@@ -136,7 +136,29 @@ void categoryText(unsigned short mapped, std::string& text)
 }
 
 } // namespace brindle_project_file
-using namespace brindle_project_file;
+using brindle_project_file::bigEndian32;
+using brindle_project_file::categoryText;
+using brindle_project_file::companionName;
+using brindle_project_file::contentNumberOf;
+using brindle_project_file::fieldText;
+using brindle_project_file::kArpeggioHeaderSize;
+using brindle_project_file::kArpeggioSlots;
+using brindle_project_file::kArpeggioSlotSize;
+using brindle_project_file::kArpeggioTableOffset;
+using brindle_project_file::kChunkHeadSize;
+using brindle_project_file::kDataHeaderSize;
+using brindle_project_file::kEntryRecordSize;
+using brindle_project_file::kModelCodes;
+using brindle_project_file::kModeReadNothing;
+using brindle_project_file::kMultiNameSize;
+using brindle_project_file::kMultiSize;
+using brindle_project_file::kMultiSum;
+using brindle_project_file::kPatternMultiHead;
+using brindle_project_file::kSampleVoiceSlots;
+using brindle_project_file::kSubRecordSize;
+using brindle_project_file::kTypeIds;
+using brindle_project_file::TypeId;
+using brindle_project_file::valOfCategory;
 
 BrindleProjectFile::BrindleProjectFile(const char* path, unsigned int mode, Server* server,
                                        unsigned int requestNumber, unsigned int& result)
@@ -846,7 +868,9 @@ template <typename ListOf> unsigned int listWithVoiceKinds(_ContType type, ListO
     return any ? ContRes_Success : result;
 }
 } // namespace brindle_project_file
-using namespace brindle_project_file;
+using brindle_project_file::kOutputCapacity;
+using brindle_project_file::kVoiceKinds;
+using brindle_project_file::listWithVoiceKinds;
 
 unsigned int BrindleProjectFile::getEntryList(std::vector<EntryElement>& out, _ContType type,
                                               unsigned int number)

@@ -35,7 +35,10 @@ unsigned int formatCode(const unsigned char* header)
 }
 
 } // namespace brindle_waveform_file
-using namespace brindle_waveform_file;
+using brindle_waveform_file::formatCode;
+using brindle_waveform_file::kPiece;
+using brindle_waveform_file::kTableEnd;
+using brindle_waveform_file::nibbleWord;
 
 BrindleWaveformFile::BrindleWaveformFile(const char* path, unsigned int mode, unsigned int& result)
     : DataFile(path, mode)

@@ -32,7 +32,9 @@ struct Descriptor
 };
 
 } // namespace command_runner
-using namespace command_runner;
+using command_runner::Descriptor;
+using command_runner::SystemFolders;
+using command_runner::SystemPath;
 
 std::string CommandLine::text() const
 {
@@ -61,7 +63,7 @@ bool hasControl(const std::string& value)
     return false;
 }
 } // namespace command_runner
-using namespace command_runner;
+using command_runner::hasControl;
 
 bool isHost(const std::string& value)
 {

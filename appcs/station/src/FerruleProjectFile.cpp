@@ -28,7 +28,7 @@ unsigned int leadingNumber(const std::string& text)
 }
 
 } // namespace ferrule_project_file
-using namespace ferrule_project_file;
+using ferrule_project_file::leadingNumber;
 
 FerruleProjectFile::FerruleProjectFile(Data* data, unsigned int mode, Server* server,
                                        unsigned int requestNumber, unsigned int& result)
@@ -128,7 +128,7 @@ unsigned int withoutSequencerVoices(std::vector<ProjectFile::EntryElement>& out,
     return result;
 }
 } // namespace ferrule_project_file
-using namespace ferrule_project_file;
+using ferrule_project_file::withoutSequencerVoices;
 
 unsigned int FerruleProjectFile::getEntryList(std::vector<EntryElement>& out, _ContType type,
                                               unsigned int number)

@@ -39,7 +39,9 @@ std::string dataHome()
 }
 
 } // namespace module_entry
-using namespace module_entry;
+using module_entry::dataHome;
+using module_entry::DefaultPresetDirectory;
+using module_entry::ProductFolder;
 
 ModuleOptions readModuleOptions(int argc, char** argv)
 {

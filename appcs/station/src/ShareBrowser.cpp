@@ -19,7 +19,7 @@ std::string withoutLineFeed(const std::string& line)
 }
 
 } // namespace share_browser
-using namespace share_browser;
+using share_browser::withoutLineFeed;
 
 NetBrowser::~NetBrowser() = default;
 

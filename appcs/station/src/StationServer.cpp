@@ -180,7 +180,19 @@ unsigned int runConversion(const Conversion (&conversions)[N], ContentConverter*
 }
 
 } // namespace station_server
-using namespace station_server;
+using station_server::kBrindleConversions;
+using station_server::kBrindleExtensions;
+using station_server::kConverterSystemSpec;
+using station_server::kDimmSize;
+using station_server::kFerruleConversions;
+using station_server::kFerruleExtensions;
+using station_server::kListedExtensions;
+using station_server::kWendleConversions;
+using station_server::listed;
+using station_server::ListedExtension;
+using station_server::runConversion;
+using station_server::upperExtension;
+using station_server::withConverter;
 
 StationServer::StationServer(EvtSrv::EventPortManager* manager, std::uint16_t userMultiTemplateSum,
                              std::uint16_t userMasterSum, std::uint16_t userPerformanceSum,

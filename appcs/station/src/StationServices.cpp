@@ -42,7 +42,8 @@ struct OpenWaveform
 };
 
 } // namespace station_services
-using namespace station_services;
+using station_services::baseName;
+using station_services::OpenWaveform;
 
 // ---------------------------------------------------------------------------------------------
 // Shares and storage

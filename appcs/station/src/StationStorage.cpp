@@ -61,7 +61,9 @@ unsigned int readNumber(const std::string& text, std::size_t& at, unsigned int& 
 }
 
 } // namespace station_storage
-using namespace station_storage;
+using station_storage::isMounted;
+using station_storage::opensAsDirectory;
+using station_storage::readNumber;
 
 CommandStatus StationStorage::InstalledRunner::run(const CommandLine& line)
 {

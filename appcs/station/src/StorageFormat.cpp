@@ -14,7 +14,8 @@ constexpr const char* MediaPrefix = "/media/";
 constexpr std::size_t MaxSectorSizeDigits = 9;
 
 } // namespace storage_format
-using namespace storage_format;
+using storage_format::MaxSectorSizeDigits;
+using storage_format::MediaPrefix;
 
 StorageFormatter::~StorageFormatter() = default;
 

@@ -103,7 +103,7 @@ unsigned int writeBlock(GenericWaveSaveLoader& loader, unsigned int clientPortIn
 }
 
 } // namespace wave_image
-using namespace wave_image;
+using wave_image::writeBlock;
 
 unsigned int GenericWaveSaveLoader::save(unsigned int clientPortIndex, unsigned int leftWaveId,
                                          unsigned int rightWaveId, GenericWaveFile& file,
@@ -225,7 +225,7 @@ unsigned int loadBlocks(GenericWaveSaveLoader& loader, unsigned int clientPortIn
 }
 
 } // namespace wave_image
-using namespace wave_image;
+using wave_image::loadBlocks;
 
 unsigned int GenericWaveSaveLoader::loadMono(unsigned int clientPortIndex, GenericWaveFile& file,
                                              unsigned int waveId)

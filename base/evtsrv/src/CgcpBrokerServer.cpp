@@ -20,7 +20,8 @@ void appendFrom(MemoryHolder& to, const MemoryHolder* payload, unsigned int from
 }
 
 } // namespace cgcp_broker_server
-using namespace cgcp_broker_server;
+using cgcp_broker_server::appendFrom;
+using cgcp_broker_server::kHolderSize;
 
 CgcpBrokerServer::CgcpBrokerServer(EventPortManager* manager) : EventPort(manager) {}
 

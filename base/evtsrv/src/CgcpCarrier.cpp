@@ -30,7 +30,8 @@ void patchWord(MemoryHolder& holder, unsigned int at, std::uint32_t value)
 }
 
 } // namespace cgcp_carrier
-using namespace cgcp_carrier;
+using cgcp_carrier::appendRest;
+using cgcp_carrier::patchWord;
 
 // --- CgcpBroker ---
 

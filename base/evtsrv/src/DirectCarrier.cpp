@@ -36,7 +36,9 @@ template <typename T> void setRawHeader(MemoryHolder* event, unsigned int offset
 }
 
 } // namespace direct_carrier
-using namespace direct_carrier;
+using direct_carrier::rawHeader;
+using direct_carrier::rewind;
+using direct_carrier::setRawHeader;
 
 // --- DirectCarrierManager ---
 

@@ -47,7 +47,10 @@ MemoryHolder* payloadOrDefault(EventPortManager* manager, MemoryHolder* payload)
 }
 
 } // namespace event_port
-using namespace event_port;
+using event_port::isServerCarrier;
+using event_port::payloadOrDefault;
+using event_port::sameName;
+using event_port::sleepMilliseconds;
 
 EventPort::EventPort(EventPortManager* manager) : m_manager(manager)
 {

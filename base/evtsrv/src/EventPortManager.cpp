@@ -114,7 +114,12 @@ unsigned int nowMicroseconds()
 }
 
 } // namespace event_port_manager
-using namespace event_port_manager;
+using event_port_manager::CarrierKindRow;
+using event_port_manager::installInterruptHandler;
+using event_port_manager::interruptHandlerInstalled;
+using event_port_manager::kCarrierKinds;
+using event_port_manager::nowMicroseconds;
+using event_port_manager::readSetting;
 
 EventPortManager::EventPortManager(unsigned int behave)
     : m_defaultPayload(event_port_manager::kHolderSize), m_defaultReturn(event_port_manager::kHolderSize),

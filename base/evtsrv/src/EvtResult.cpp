@@ -44,7 +44,8 @@ constexpr ResultName kResultNames[] = {
 };
 
 } // namespace evt_result
-using namespace evt_result;
+using evt_result::kResultNames;
+using evt_result::ResultName;
 
 const char* cvn_get_result_message(unsigned int code)
 {

@@ -64,7 +64,13 @@ void removeOwnLink(const std::string& link, const std::string& target)
 }
 
 } // namespace fifo_carrier
-using namespace fifo_carrier;
+using CarrierSupport::appendPayload;
+using CarrierSupport::isWireKind;
+using CarrierSupport::pid;
+using CarrierSupport::remainingBytes;
+using fifo_carrier::isOwnFile;
+using fifo_carrier::removeOwnLink;
+using fifo_carrier::SemArgument;
 
 std::atomic<unsigned int> FifoCarrierManager::unique_id_counter{0};
 

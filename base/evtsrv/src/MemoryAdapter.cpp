@@ -101,7 +101,7 @@ int nextFreeKey()
 }
 
 } // namespace memory_adapter
-using namespace memory_adapter;
+using memory_adapter::nextFreeKey;
 
 int SharedMemoryAdapter::getUnusedKey()
 {
@@ -227,7 +227,10 @@ bool resolveInServiceDirectory(const std::string& fileName, std::string& path)
 }
 
 } // namespace memory_adapter
-using namespace memory_adapter;
+using memory_adapter::defaultServiceDirectory;
+using memory_adapter::directoryMutex;
+using memory_adapter::resolveInServiceDirectory;
+using memory_adapter::serviceDirectory;
 
 void MappedMemoryAdapter::setServiceDirectory(const std::string& directory)
 {

@@ -32,7 +32,8 @@ template <typename T> T byteSwap(T value)
 }
 
 } // namespace memory_holder
-using namespace memory_holder;
+using memory_holder::kMaxSize;
+using memory_holder::roundUp4;
 
 unsigned char MemoryHolder::hostByteOrder()
 {
@@ -318,7 +319,8 @@ template <typename T> T loadAt(const unsigned char* p, bool swap)
 }
 
 } // namespace memory_holder
-using namespace memory_holder;
+using memory_holder::kMaxSize;
+using memory_holder::loadAt;
 
 unsigned short MemoryHolder::getHeaderU16(unsigned int offset) const
 {
@@ -463,7 +465,7 @@ template <typename T> bool readItem(MemoryHolder& holder, T& value)
 }
 
 } // namespace memory_holder
-using namespace memory_holder;
+using memory_holder::readItem;
 
 bool MemoryHolder::readU8(std::uint8_t& value)
 {

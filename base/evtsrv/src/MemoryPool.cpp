@@ -18,7 +18,7 @@ constexpr unsigned long round4(unsigned long n)
 }
 
 } // namespace memory_pool
-using namespace memory_pool;
+using memory_pool::round4;
 
 // --- MemoryPool ---
 

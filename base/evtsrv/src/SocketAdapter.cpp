@@ -87,7 +87,11 @@ void* acceptThreadBody(void* accepter)
 }
 
 } // namespace socket_adapter
-using namespace socket_adapter;
+using socket_adapter::acceptThreadBody;
+using socket_adapter::bindMovingUp;
+using socket_adapter::boundPort;
+using socket_adapter::copyAddress;
+using socket_adapter::scopeOfZone;
 
 // --- SocketAdapter ---
 

@@ -69,7 +69,12 @@ bool isInterfaceAddress(int family, const void* bytes)
 }
 
 } // namespace socket_carrier
-using namespace socket_carrier;
+using CarrierSupport::appendPayload;
+using CarrierSupport::isWireKind;
+using socket_carrier::fits;
+using socket_carrier::isInterfaceAddress;
+using socket_carrier::kDefaultPort;
+using socket_carrier::readPortNumber;
 
 std::atomic<unsigned short> SocketCarrierManager::nextPortNumber{kDefaultPort};
 std::atomic<std::uint64_t> SocketCarrier::registeredCarrierIdMax{0};

@@ -200,7 +200,12 @@ std::uint64_t sourceOf(const MemoryHolder& event)
 }
 
 } // namespace thread_carrier
-using namespace thread_carrier;
+using thread_carrier::DirectoryEntry;
+using thread_carrier::kHolderSize;
+using thread_carrier::nextCarrierId;
+using thread_carrier::Registry;
+using thread_carrier::registry;
+using thread_carrier::sourceOf;
 
 // --- ThreadCarrierManager ---
 

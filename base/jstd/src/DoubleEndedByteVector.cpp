@@ -13,7 +13,8 @@ namespace double_ended_byte_vector
 constexpr std::size_t kDefaultFrontReserve = 12;
 constexpr std::size_t kDefaultBackReserve = 100;
 } // namespace double_ended_byte_vector
-using namespace double_ended_byte_vector;
+using double_ended_byte_vector::kDefaultBackReserve;
+using double_ended_byte_vector::kDefaultFrontReserve;
 
 DoubleEndedByteVector::DoubleEndedByteVector(std::size_t backReserve) : DoubleEndedByteVector(0, backReserve)
 {

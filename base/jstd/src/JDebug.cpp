@@ -103,7 +103,12 @@ void writeTimePrefix(void (*dump)(const char*, ...))
 }
 
 } // namespace j_debug
-using namespace j_debug;
+using j_debug::errorOn;
+using j_debug::gSystemLog;
+using j_debug::traceOn;
+using j_debug::write;
+using j_debug::WriteGuard;
+using j_debug::writeTimePrefix;
 
 void JDebug::useStdout()
 {

@@ -49,7 +49,8 @@ template <class Wire> unsigned int getWire(EvtSrv::MemoryHolder& holder, void* o
 }
 
 } // namespace modelsrv_codec
-using namespace modelsrv_codec;
+using modelsrv_codec::getWire;
+using modelsrv_codec::reserveSlot;
 
 unsigned int putU8(EvtSrv::MemoryHolder& holder, unsigned char value)
 {

@@ -62,7 +62,8 @@ private:
 };
 
 } // namespace model_node
-using namespace model_node;
+using model_node::isNodeClass;
+using model_node::takeById;
 
 ModelNode::ModelNode(ModelPart* parentPart, const char* partName) : ModelPart(parentPart, partName) {}
 
@@ -424,7 +425,9 @@ unsigned int readTextTag(std::istringstream& stream, std::vector<ModelPart*>& pe
 }
 
 } // namespace model_node
-using namespace model_node;
+using model_node::isNodeClass;
+using model_node::readTextTag;
+using model_node::StreamMark;
 
 unsigned int ModelNode::validate(std::istringstream& stream, unsigned short)
 {

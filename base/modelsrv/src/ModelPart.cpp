@@ -56,7 +56,9 @@ unsigned int readElement(ModelPart& part, unsigned short index, ModelRoot* root,
 }
 
 } // namespace model_part
-using namespace model_part;
+using model_part::isClientRoot;
+using model_part::readElement;
+using model_part::storeImage;
 
 bool isRootCompletedUnsubscribe(const ModelRoot* root)
 {

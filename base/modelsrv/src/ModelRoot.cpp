@@ -121,7 +121,14 @@ unsigned int sendToEach(const std::vector<unsigned short>& subscribers, unsigned
 }
 
 } // namespace model_root
-using namespace model_root;
+using model_root::askNames;
+using model_root::askServer;
+using model_root::isEventToClient;
+using model_root::isEventToServer;
+using model_root::isKnownEventType;
+using model_root::RequestCapacity;
+using model_root::sendToEach;
+using model_root::writeNames;
 
 ModelRoot::ModelRoot(EvtSrv::EventPortManager* manager)
     : ModelNode(nullptr, nullptr), EvtSrv::EventPort(manager)

@@ -133,7 +133,11 @@ int danglingLinkEnd(const std::string& path, std::string& end)
 }
 
 } // namespace atomic_file
-using namespace atomic_file;
+using atomic_file::createTemporary;
+using atomic_file::danglingLinkEnd;
+using atomic_file::folderOf;
+using atomic_file::stepWords;
+using atomic_file::temporaryStem;
 
 std::string Outcome::words(const std::string& path) const
 {

@@ -20,7 +20,8 @@ void writeAction(EvtSrv::MemoryHolder& payload, unsigned int id, unsigned int st
 }
 
 } // namespace state_machine
-using namespace state_machine;
+using state_machine::PayloadCapacity;
+using state_machine::writeAction;
 
 State::~State() = default;
 

@@ -85,7 +85,10 @@ template <std::size_t N> const char* find(const CodeText (&table)[N], unsigned i
 }
 
 } // namespace state_messages
-using namespace state_messages;
+using state_messages::actMsg;
+using state_messages::find;
+using state_messages::resMsg;
+using state_messages::stateMsg;
 
 const char* cvn_get_result_message(unsigned int code)
 {

@@ -54,7 +54,13 @@ std::uint16_t count16(std::size_t n)
 }
 
 } // namespace strmsrv_patcher
-using namespace strmsrv_patcher;
+using strmsrv_patcher::Connected;
+using strmsrv_patcher::count16;
+using strmsrv_patcher::Disconnected;
+using strmsrv_patcher::NoticeCapacity;
+using strmsrv_patcher::readTable;
+using strmsrv_patcher::ReplyCapacity;
+using strmsrv_patcher::writeTable;
 
 // --- construction ---
 

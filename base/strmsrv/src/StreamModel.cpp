@@ -18,7 +18,7 @@ template <class Child> void destroyLastFirst(std::vector<std::unique_ptr<Child>>
 }
 
 } // namespace stream_model
-using namespace stream_model;
+using stream_model::destroyLastFirst;
 
 // --- PortStatuses ---
 

@@ -73,7 +73,23 @@ bool readRecord(MemoryHolder& payload, unsigned int lengthBias, std::uint16_t* g
 }
 
 } // namespace stream_port
-using namespace stream_port;
+using stream_port::Absent;
+using stream_port::AfterTouch;
+using stream_port::BatchCapacity;
+using stream_port::capacityFor;
+using stream_port::ControlChange;
+using stream_port::controlFilter;
+using stream_port::MessageCapacity;
+using stream_port::NoteOff;
+using stream_port::NoteOn;
+using stream_port::PitchBend;
+using stream_port::PolyAfter;
+using stream_port::ProgramChange;
+using stream_port::readRecord;
+using stream_port::realTimeFilter;
+using stream_port::Sostenuto;
+using stream_port::Sustain;
+using stream_port::systemCommonFilter;
 
 // --- StreamPort ---
 

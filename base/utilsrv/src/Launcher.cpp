@@ -39,7 +39,8 @@ void appendCut(char* area, std::size_t areaSize, const char* text, std::size_t n
 }
 
 } // namespace utilsrv_launcher
-using namespace utilsrv_launcher;
+using utilsrv_launcher::appendCut;
+using utilsrv_launcher::libraryAnchor;
 
 // --- DLLoader ---
 

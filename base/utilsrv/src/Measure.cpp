@@ -64,7 +64,15 @@ void reportFileError(const char* operation, const char* what, const std::string&
 }
 
 } // namespace utilsrv_measure
-using namespace utilsrv_measure;
+using utilsrv_measure::DefaultReportFile;
+using utilsrv_measure::FatalBlock;
+using utilsrv_measure::InfoSize;
+using utilsrv_measure::microsecondsBetween;
+using utilsrv_measure::readSize;
+using utilsrv_measure::ReadStep;
+using utilsrv_measure::reportFileError;
+using utilsrv_measure::writeAll;
+using utilsrv_measure::writeValue;
 
 Measure::Measure()
 {

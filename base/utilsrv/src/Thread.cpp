@@ -85,7 +85,10 @@ bool startThread(pthread_t& thread, const pthread_attr_t& attributes, Thread::St
 }
 
 } // namespace utilsrv_thread
-using namespace utilsrv_thread;
+using utilsrv_thread::gPriorityRange;
+using utilsrv_thread::platformPriorityRange;
+using utilsrv_thread::reportPosition;
+using utilsrv_thread::startThread;
 
 Thread::PriorityRangeQuery Thread::setPriorityRangeQuery(PriorityRangeQuery query)
 {

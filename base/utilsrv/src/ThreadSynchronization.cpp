@@ -22,7 +22,7 @@ void releaseMutex(void* mutex)
 }
 
 } // namespace thread_synchronization
-using namespace thread_synchronization;
+using thread_synchronization::releaseMutex;
 
 ThreadSynchronization::ThreadSynchronization()
 {

@@ -28,7 +28,8 @@ bool isEditBufferMid(unsigned char mid)
 }
 
 } // namespace bulk_dump_assistant
-using namespace bulk_dump_assistant;
+using bulk_dump_assistant::File;
+using bulk_dump_assistant::isEditBufferMid;
 
 MessageModelInterfaceWrapper::~MessageModelInterfaceWrapper()
 {

@@ -29,7 +29,7 @@ void carry(ModelSrv::ModelParameters<T>& leaves, unsigned short leaf, unsigned c
 }
 
 } // namespace bulk_executer
-using namespace bulk_executer;
+using bulk_executer::carry;
 
 BulkExecuter::BulkExecuter(const BulkExecuterContext& context, std::uint32_t dataSize)
     : jobReceivers_(context.jobReceivers), tools_(context.tools), dataSize_(dataSize),
@@ -273,7 +273,7 @@ constexpr std::uint32_t slotSizes[BulkExecuterCreator::ExecuterSum] = {
 };
 
 } // namespace bulk_executer
-using namespace bulk_executer;
+using bulk_executer::slotSizes;
 
 std::uint32_t BulkExecuterCreator::slotDataSize(std::size_t slot)
 {

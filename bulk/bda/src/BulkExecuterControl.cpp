@@ -20,7 +20,7 @@ bool isEditBufferHeader(BulkBlockType type)
 }
 
 } // namespace bulk_executer_control
-using namespace bulk_executer_control;
+using bulk_executer_control::isEditBufferHeader;
 
 // --- header ---
 

@@ -31,7 +31,8 @@ std::uint32_t addressKey(const Address& address)
 }
 
 } // namespace bulk_table
-using namespace bulk_table;
+using bulk_table::FooterMismatch;
+using bulk_table::typeIn;
 
 // --- blocks ---
 

@@ -14,7 +14,6 @@ namespace favorite_block
 constexpr const char* File = "BulkExecuterFavorite";
 
 } // namespace favorite_block
-using namespace favorite_block;
 
 BulkExecuterFavorite::BulkExecuterFavorite(const BulkExecuterContext& context, unsigned short bankIndex,
                                            std::uint32_t programs)

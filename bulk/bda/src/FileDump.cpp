@@ -32,7 +32,10 @@ bool succeededOrNothing(unsigned int answer)
 }
 
 } // namespace file_dump
-using namespace file_dump;
+using file_dump::FileDumpLimit;
+using file_dump::MultiSum;
+using file_dump::succeeded;
+using file_dump::succeededOrNothing;
 
 FileDumpBuffer::FileDumpBuffer(std::uint32_t type, std::uint32_t number, const unsigned char* data,
                                std::uint32_t size)

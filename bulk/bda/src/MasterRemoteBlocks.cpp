@@ -51,7 +51,15 @@ CMA::RemoteParameterModel* remoteModel(const BulkExecuter& executer)
 }
 
 } // namespace master_remote_blocks
-using namespace master_remote_blocks;
+using master_remote_blocks::masterCommonLastLayout;
+using master_remote_blocks::masterCommonLayout;
+using master_remote_blocks::MasterFile;
+using master_remote_blocks::masterModel;
+using master_remote_blocks::masterZoneLayout;
+using master_remote_blocks::remoteCommonLayout;
+using master_remote_blocks::remoteControllerLayout;
+using master_remote_blocks::RemoteFile;
+using master_remote_blocks::remoteModel;
 
 BulkExecuterMasterCommon::BulkExecuterMasterCommon(const BulkExecuterContext& context)
     : BulkExecuter(context, 32)

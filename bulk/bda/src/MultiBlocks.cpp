@@ -124,7 +124,34 @@ void carryFlag(ModelSrv::ModelParameters<unsigned char>& leaves, unsigned short 
 }
 
 } // namespace multi_blocks
-using namespace multi_blocks;
+using multi_blocks::AdInsertionBit;
+using multi_blocks::AdInsertionByte;
+using multi_blocks::AdInsertionLeaf;
+using multi_blocks::arpCommonLayout;
+using multi_blocks::arpeggioModel;
+using multi_blocks::carryFlag;
+using multi_blocks::chorusTail;
+using multi_blocks::execEffect;
+using multi_blocks::InsertionFlag;
+using multi_blocks::masterEffectTail;
+using multi_blocks::multiCommonTail;
+using multi_blocks::MultiFile;
+using multi_blocks::multiInsertionFlags;
+using multi_blocks::multiModel;
+using multi_blocks::NullModel;
+using multi_blocks::partArpLayout;
+using multi_blocks::partEq;
+using multi_blocks::partHead;
+using multi_blocks::PartInsertionLeaf;
+using multi_blocks::partTail;
+using multi_blocks::perfCommonHead;
+using multi_blocks::perfCommonTail;
+using multi_blocks::PerfFile;
+using multi_blocks::perfInsertionFlags;
+using multi_blocks::perfPartExtra;
+using multi_blocks::reverbTail;
+using Transfer::Coding;
+using Transfer::Run;
 
 // --- common ---
 

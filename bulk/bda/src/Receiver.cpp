@@ -22,7 +22,9 @@ constexpr std::uint32_t UnitComplete = BDA_SUCCESS_RECEIVED_FOOTER | BDA_SUCCESS
                                        BDA_SUCCESS_RECEIVED_FILEDUMP_STORE_TO_FLASH;
 
 } // namespace bda_receiver
-using namespace bda_receiver;
+using bda_receiver::File;
+using bda_receiver::isRemoteAddress;
+using bda_receiver::UnitComplete;
 
 BulkReceiverBase::~BulkReceiverBase() = default;
 

@@ -67,7 +67,12 @@ std::uint32_t fillNames(unsigned char* data, std::uint32_t first, Get get, const
 }
 
 } // namespace standalone_blocks
-using namespace standalone_blocks;
+using standalone_blocks::fillNames;
+using standalone_blocks::MultiNameSum;
+using standalone_blocks::MultiNameWidth;
+using standalone_blocks::nameBlockTaken;
+using standalone_blocks::NamesInEachGroup;
+using standalone_blocks::UserContent;
 
 // --- screen capture ---
 

@@ -47,7 +47,13 @@ CMA::SystemParameterModel* liveSystem(CMA::JobTools* tools)
 }
 
 } // namespace system_blocks
-using namespace system_blocks;
+using system_blocks::liveSystem;
+using system_blocks::masterEffectSwitchLayout;
+using system_blocks::microTuningLayout;
+using system_blocks::quickSetupLayout;
+using system_blocks::remoteLayout;
+using system_blocks::seqLayout;
+using system_blocks::systemCommonLayout;
 
 BulkExecuterSystemBase::BulkExecuterSystemBase(const BulkExecuterContext& context, std::uint32_t dataSize,
                                                const char* name)

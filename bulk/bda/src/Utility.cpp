@@ -36,7 +36,8 @@ unsigned char readSystem(CMA::JobTools& tools, unsigned short leaf, unsigned cha
 }
 
 } // namespace bda_utility
-using namespace bda_utility;
+using bda_utility::readSystem;
+using bda_utility::systemArray;
 
 unsigned char getDeviceNumber(CMA::JobTools& tools, unsigned char* deviceByte)
 {

@@ -125,7 +125,28 @@ CMA::ArpeggioParameterModel* arpeggioModel(const BulkExecuter& executer)
 }
 
 } // namespace voice_blocks
-using namespace voice_blocks;
+using Transfer::Coding;
+using Transfer::Run;
+using voice_blocks::arpCommon;
+using voice_blocks::arpPart;
+using voice_blocks::commonEq;
+using voice_blocks::commonHead;
+using voice_blocks::commonMiddle;
+using voice_blocks::commonTail;
+using voice_blocks::controllerSets;
+using voice_blocks::drumCommonLast;
+using voice_blocks::drumCommonRest;
+using voice_blocks::DrumConnectTypeByte;
+using voice_blocks::drumKey;
+using voice_blocks::elementFilter;
+using voice_blocks::elementOsc;
+using voice_blocks::insertionLTail;
+using voice_blocks::normalCommonRest;
+using voice_blocks::NormalCommonType;
+using voice_blocks::NormalConnectTypeByte;
+using voice_blocks::NormalCtrlType;
+using voice_blocks::normalLfo;
+using voice_blocks::voiceModel;
 
 // --- common ---
 

@@ -7,7 +7,9 @@
 
 namespace auto_sync_manager
 {
-using namespace EditorAddresses;
+using EditorAddresses::kEditorState;
+using EditorAddresses::kOnline;
+using EditorAddresses::kOnlineValue;
 } // namespace auto_sync_manager
 
 // --- the automatic sync ---

@@ -6,7 +6,27 @@
 #include "modelservice/ModelServiceIMemAPI.h"
 #include "r7q/BridgeToIMemAPI.h"
 
-using namespace R7QEditorMidi;
+using R7QEditorMidi::Address;
+using R7QEditorMidi::AddressHasBulktype;
+using R7QEditorMidi::CBulkDump;
+using R7QEditorMidi::CBulkDumpRequest;
+using R7QEditorMidi::CParameterRequest;
+using R7QEditorMidi::kDrumVoiceGMAdrs;
+using R7QEditorMidi::kDrumVoicePresetAdrs;
+using R7QEditorMidi::kDrumVoiceUserAdrs;
+using R7QEditorMidi::kMicroTuningNameTable1Adrs;
+using R7QEditorMidi::kMicroTuningTable1Adrs;
+using R7QEditorMidi::kNormalVoiceGMAdrs;
+using R7QEditorMidi::kQuickSetupTable1Adrs;
+using R7QEditorMidi::kQuickSetupTable2Adrs;
+using R7QEditorMidi::kQuickSetupTable3Adrs;
+using R7QEditorMidi::kStoreToFlashAdrs;
+using R7QEditorMidi::kSystemAudioInputADAdrs;
+using R7QEditorMidi::kSystemInsertionAAdrs;
+using R7QEditorMidi::kSystemInsertionBAdrs;
+using R7QEditorMidi::kSystemMasterEffectAdrs;
+using R7QEditorMidi::kSystemMasterEQAdrs;
+using R7QEditorMidi::kUserMultiNameAdrs;
 
 namespace bulk_assistant
 {
@@ -33,7 +53,11 @@ void appendRange(std::deque<AddressHasBulktype>& queue, unsigned char high, unsi
 
 } // namespace bulk_assistant
 
-using namespace bulk_assistant;
+using bulk_assistant::appendRange;
+using bulk_assistant::isPartBlock;
+using bulk_assistant::kBlockWeight;
+using bulk_assistant::kDevicePort;
+using bulk_assistant::kPartBlockWeight;
 
 const AddressHasBulktype CR7QBulkAssistant::kHasBulkTypeMultiDataAdrs(0x0E, 0x5F, 0x00, Bulk::kMultiBulk);
 const AddressHasBulktype CR7QBulkAssistant::kHasBulkTypeVoiceNormalDataAdrs(0x0E, 0x0F, 0x00,

@@ -25,7 +25,6 @@ namespace device_link_objects
     (R7QDeviceLinkFactory::install(&CDeviceLinkObjects::installed()), true);
 
 } // namespace device_link_objects
-using namespace device_link_objects;
 
 IMidiPortNameManager* CDeviceLinkObjects::createPortNameManager(R7QIMemAPI& api)
 {

@@ -8,11 +8,15 @@
 #include "r7q/R7QIMemAPI.h"
 #include "utilities/Helpers.h"
 
-using namespace R7QEditorMidi;
+using R7QEditorMidi::Address;
+using R7QEditorMidi::CParameterChange;
+using R7QEditorMidi::CParameterRequest;
 
 namespace meter_notifier
 {
-using namespace EditorAddresses;
+using EditorAddresses::kEditorState;
+using EditorAddresses::kOnline;
+using EditorAddresses::kOnlineValue;
 // The reading is bytes 8 and 9 of a message of at least this many bytes.
 constexpr int kMeterMessageBytes = 11;
 } // namespace meter_notifier

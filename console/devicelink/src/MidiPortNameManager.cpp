@@ -184,7 +184,16 @@ QStringList shortNames(const IMidiPortNameManager& manager, const QStringList& n
 }
 
 } // namespace midi_port_name_manager
-using namespace midi_port_name_manager;
+using midi_port_name_manager::freeRecords;
+using midi_port_name_manager::kNotAssigned;
+using midi_port_name_manager::korvelNameRemove;
+using midi_port_name_manager::korvelNameRemoveExclude;
+using midi_port_name_manager::MemAPIPortNameSource;
+using midi_port_name_manager::readRecords;
+using midi_port_name_manager::renameAlsaPorts;
+using midi_port_name_manager::repeatNameRemove;
+using midi_port_name_manager::shortNames;
+using midi_port_name_manager::sortedCopy;
 
 struct CMidiPortNameManager::Lists
 {

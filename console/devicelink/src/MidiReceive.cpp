@@ -22,7 +22,41 @@
 #include "r7q/R7QIMemAPI.h"
 #include "r7q/R7QQObject.h"
 
-using namespace R7QEditorMidi;
+using R7QEditorMidi::Address;
+using R7QEditorMidi::CAcknowledge;
+using R7QEditorMidi::CBulkDump;
+using R7QEditorMidi::CParameterChange;
+using R7QEditorMidi::CParameterRequest;
+using R7QEditorMidi::kActiveSenseAdrs;
+using R7QEditorMidi::kAssignableSwitchAdrs;
+using R7QEditorMidi::kCompareModeAdrs;
+using R7QEditorMidi::kCurrentMultiStoreAdrs;
+using R7QEditorMidi::kEditBufferFooterAdrs;
+using R7QEditorMidi::kEfBypassSwitchAdrs;
+using R7QEditorMidi::kHeartBeatAdrs;
+using R7QEditorMidi::kInsertionEffectAAdrs;
+using R7QEditorMidi::kInsertionEffectBAdrs;
+using R7QEditorMidi::kMasterEffectAdrs;
+using R7QEditorMidi::kMixChangeAdrs;
+using R7QEditorMidi::kMixVoiceChangeAdrs;
+using R7QEditorMidi::kModeChangeAdrs;
+using R7QEditorMidi::kModeWithoutChangeAdrs;
+using R7QEditorMidi::kMultiModeVoiceNumberAdrs;
+using R7QEditorMidi::kMultiNumberAdrs;
+using R7QEditorMidi::kMultiStoreAdrs;
+using R7QEditorMidi::kMuteAdrs;
+using R7QEditorMidi::kOfflineAdrs;
+using R7QEditorMidi::kQuickSetupAdrs;
+using R7QEditorMidi::kSoloAdrs;
+using R7QEditorMidi::kStoreToFlashAdrs;
+using R7QEditorMidi::kTempoInternalExternalAdrs;
+using R7QEditorMidi::kUserArpNameAdrs;
+using R7QEditorMidi::kUserMultiNameAdrs;
+using R7QEditorMidi::kVoiceChangeAdrs;
+using R7QEditorMidi::kVoiceModeVoiceBankLSBAdrs;
+using R7QEditorMidi::kVoiceModeVoiceBankMSBAdrs;
+using R7QEditorMidi::kVoiceModeVoiceNumberAdrs;
+using R7QEditorMidi::kVoiceStoreAdrs;
 
 namespace midi_receive
 {
@@ -90,7 +124,23 @@ private:
 
 } // namespace midi_receive
 
-using namespace midi_receive;
+using midi_receive::isParameterChangeTo;
+using midi_receive::kAllGroups;
+using midi_receive::kContentMulti;
+using midi_receive::kContentUserArpeggio;
+using midi_receive::kExtraParameterAdrsList;
+using midi_receive::kMeterBytes;
+using midi_receive::kMultiMode;
+using midi_receive::kNamesOffset;
+using midi_receive::kNamesPerArpBlock;
+using midi_receive::kPrefDevice;
+using midi_receive::kPrefSyncDialogFirst;
+using midi_receive::kUserArpNameBulkMin;
+using midi_receive::kUserArpNameLength;
+using midi_receive::kUserMultiNameBulkMin;
+using midi_receive::kUserMultiNameLength;
+using midi_receive::kVoiceMode;
+using midi_receive::valueAt8;
 
 CMidiReceive::CMidiReceive(R7QIMemAPI* api, R7QQObject* editor) : m_api(api), m_editor(editor)
 {

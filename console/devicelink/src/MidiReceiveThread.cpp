@@ -5,7 +5,13 @@
 #include "devicelink/MidiReceive.h"
 #include "jstd/JDebug.h"
 
-using namespace R7QEditorMidi;
+using R7QEditorMidi::Address;
+using R7QEditorMidi::CParameterChange;
+using R7QEditorMidi::kActiveSenseAdrs;
+using R7QEditorMidi::kHeartBeatAdrs;
+using R7QEditorMidi::kMultiModeVoiceNumberAdrs;
+using R7QEditorMidi::kPartVolumeAdrs;
+using R7QEditorMidi::kVoiceModeVoiceNumberAdrs;
 
 namespace midi_receive_thread
 {
@@ -32,7 +38,9 @@ std::size_t costOf(int length)
 
 } // namespace midi_receive_thread
 
-using namespace midi_receive_thread;
+using midi_receive_thread::costOf;
+using midi_receive_thread::isMakersSysEx;
+using midi_receive_thread::isParameterChangeTo;
 
 // --- the thinning list and the queued message ---
 

@@ -140,7 +140,17 @@ int comparePorts(const PortNamePatterns& patterns, const QRegularExpression& rec
 }
 
 } // namespace port_name_strategy
-using namespace port_name_strategy;
+using port_name_strategy::anyMatches;
+using port_name_strategy::comparePorts;
+using port_name_strategy::deviceNumber;
+using port_name_strategy::FW;
+using port_name_strategy::Mac;
+using port_name_strategy::MacCubase;
+using port_name_strategy::matches;
+using port_name_strategy::patternsOf;
+using port_name_strategy::WDM;
+using port_name_strategy::WinLegacy;
+using port_name_strategy::ZNET;
 
 QMap<QString, int> CPortNameStrategy::getPortNameMap(const CPortList& ports,
                                                      const QRegularExpression& recognise,

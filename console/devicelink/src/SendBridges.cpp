@@ -20,7 +20,9 @@ bool write(const CBridgeToIMemAPI& bridge, const void* data, int length)
 }
 
 } // namespace send_bridges
-using namespace send_bridges;
+using send_bridges::kRecordLength;
+using send_bridges::kRecordMessage;
+using send_bridges::write;
 
 // --- CEditorSendMessage ---
 

@@ -14,11 +14,51 @@
 #include "r7q/R7QQObject.h"
 #include "utilities/Helpers.h"
 
-using namespace R7QEditorMidi;
+using R7QEditorMidi::Address;
+using R7QEditorMidi::kADInputInsertionConnectTypeAdrs;
+using R7QEditorMidi::kARPMIDIOutChannelAdrs;
+using R7QEditorMidi::kARPMIDIOutSwitchAdrs;
+using R7QEditorMidi::kAssign1ControlNumberAdrs;
+using R7QEditorMidi::kAssign2ControlNumberAdrs;
+using R7QEditorMidi::kAssignableSwitch1AssignAdrs;
+using R7QEditorMidi::kAssignableSwitch2AssignAdrs;
+using R7QEditorMidi::kAssignableSwitchAdrs;
+using R7QEditorMidi::kBasicReceiveChannelAdrs;
+using R7QEditorMidi::kBasicTransmitChannelAdrs;
+using R7QEditorMidi::kBCControlNumberAdrs;
+using R7QEditorMidi::kControllerResetAdrs;
+using R7QEditorMidi::kEfBypassSwitchAdrs;
+using R7QEditorMidi::kFC1ControlNumberAdrs;
+using R7QEditorMidi::kFC2ControlNumberAdrs;
+using R7QEditorMidi::kFSAssignAdrs;
+using R7QEditorMidi::kLocalSwitchAdrs;
+using R7QEditorMidi::kMasterNoteShiftAdrs;
+using R7QEditorMidi::kMasterTuneAdrs;
+using R7QEditorMidi::kMasterVolumeAdrs;
+using R7QEditorMidi::kMidiClockOutAdrs;
+using R7QEditorMidi::kMidiSyncAdrs;
+using R7QEditorMidi::kModeChangeAdrs;
+using R7QEditorMidi::kMultiNumberAdrs;
+using R7QEditorMidi::kMuteAdrs;
+using R7QEditorMidi::kPoweronModeAdrs;
+using R7QEditorMidi::kQuickSetupAdrs;
+using R7QEditorMidi::kRBControlNumberAdrs;
+using R7QEditorMidi::kReceiveTransmitBankSelectAdrs;
+using R7QEditorMidi::kReceiveTransmitProgramChangeAdrs;
+using R7QEditorMidi::kSoloAdrs;
+using R7QEditorMidi::kSyncFromInstrument;
+using R7QEditorMidi::kSyncToInstrument;
+using R7QEditorMidi::kTempoInternalExternalAdrs;
+using R7QEditorMidi::kVoiceModeVoiceBankLSBAdrs;
+using R7QEditorMidi::kVoiceModeVoiceBankMSBAdrs;
+using R7QEditorMidi::kVoiceModeVoiceNumberAdrs;
+using R7QEditorMidi::SSendAdrs;
+using R7QEditorMidi::SyncDirection;
 
 namespace sync_manager
 {
-using namespace EditorAddresses;
+using EditorAddresses::kEditorState;
+using EditorAddresses::kMode;
 
 // The signal types the managers carry across threads, by the names their string connections use.
 void registerTypes()

@@ -7,12 +7,21 @@
 #include "r7q/R7QIMemAPI.h"
 #include "r7q/R7QQObject.h"
 
-using namespace R7QEditorMidi;
+using R7QEditorMidi::Address;
+using R7QEditorMidi::CParameterChangeRequest;
+using R7QEditorMidi::CParameterRequest;
+using R7QEditorMidi::kModeChangeAdrs;
+using R7QEditorMidi::kModeWithoutChangeAdrs;
+using R7QEditorMidi::kSyncToInstrument;
+using R7QEditorMidi::kVoiceModeVoiceNumberAdrs;
+using R7QEditorMidi::SSendAdrs;
 
 namespace sync_param_sender
 {
 // The editor's mode (kEditorState/kMode) and the voice number of part 1 (kMultiPartVoice/kProgramNumber).
-using namespace EditorAddresses;
+using EditorAddresses::kEditorState;
+using EditorAddresses::kMode;
+using EditorAddresses::kProgramNumber;
 constexpr short kPartVoice = 48;
 // The instrument's modes the editor serves.
 constexpr int kVoiceMode = 0;

@@ -14,10 +14,11 @@
 
 namespace synchronous_bulk_sender
 {
-using namespace EditorAddresses;
 } // namespace synchronous_bulk_sender
 
-using namespace synchronous_bulk_sender;
+using EditorAddresses::kEditorState;
+using EditorAddresses::kOnline;
+using EditorAddresses::kOnlineValue;
 
 CSynchronousBulkSender::CSynchronousBulkSender(R7QIMemAPI* api) : m_api(api) {}
 

@@ -16,7 +16,10 @@
 
 namespace total_recall
 {
-using namespace EditorAddresses;
+using EditorAddresses::kEditorState;
+using EditorAddresses::kMode;
+using EditorAddresses::kOnline;
+using EditorAddresses::kOnlineValue;
 constexpr HRESULT kEndFailed = static_cast<HRESULT>(0x80000008u);
 
 // The preferences of the sync settings.

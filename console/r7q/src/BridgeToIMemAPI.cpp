@@ -19,7 +19,6 @@ bool succeeded(int status)
 }
 
 // kEditorState/kOnline, kMultiPartVoice kBankSelectMsb and kBankSelectLsb.
-using namespace EditorAddresses;
 
 void copyOut(const QByteArray& block, void* buffer, int capacity)
 {
@@ -48,7 +47,15 @@ R7QQObject* editorOf(R7QIMemAPI* api)
 }
 
 } // namespace bridge_to_i_mem_api
-using namespace bridge_to_i_mem_api;
+using bridge_to_i_mem_api::copyIn;
+using bridge_to_i_mem_api::editorOf;
+using bridge_to_i_mem_api::readSaved;
+using bridge_to_i_mem_api::succeeded;
+using EditorAddresses::kBankSelectLsb;
+using EditorAddresses::kBankSelectMsb;
+using EditorAddresses::kEditorState;
+using EditorAddresses::kMultiPartVoice;
+using EditorAddresses::kOnline;
 
 CBridgeToIMemAPI::CBridgeToIMemAPI(ModelServiceIMemAPI* api) : m_api(dynamic_cast<R7QIMemAPI*>(api)) {}
 

@@ -20,7 +20,8 @@ R7QDeviceLinkFactory& builtIn()
 }
 
 } // namespace device_link_factory
-using namespace device_link_factory;
+using device_link_factory::builtIn;
+using device_link_factory::installed;
 
 R7QDeviceLinkFactory::~R7QDeviceLinkFactory() = default;
 

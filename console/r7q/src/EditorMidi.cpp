@@ -45,7 +45,20 @@ bool bulkHeader(int length, const unsigned char* bytes)
 }
 
 } // namespace editor_midi
-using namespace editor_midi;
+using editor_midi::bulkHeader;
+using editor_midi::checkSum;
+using editor_midi::kBulkAddressHigh;
+using editor_midi::kBulkAddressLow;
+using editor_midi::kBulkAddressMid;
+using editor_midi::kByteCountHigh;
+using editor_midi::kByteCountLow;
+using editor_midi::kMakerId;
+using editor_midi::kModelId;
+using editor_midi::kModelIdAlternative;
+using editor_midi::kModelIdHigh;
+using editor_midi::kSysExEnd;
+using editor_midi::kSysExStart;
+using editor_midi::templateByte;
 
 // --- MessageSuperClass ---
 

@@ -66,7 +66,11 @@ int bit(const QByteArray& block, int n, int bitIndex)
 
 } // namespace r7q_d7e
 
-using namespace r7q_d7e;
+using r7q_d7e::bit;
+using r7q_d7e::byteAt;
+using r7q_d7e::kBlockOffsets;
+using r7q_d7e::kVoiceTable;
+using r7q_d7e::Row;
 
 unsigned short CMultiDataConverterD7ETOF5E::midiToInt(unsigned char high, unsigned char low)
 {

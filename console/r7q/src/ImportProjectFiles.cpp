@@ -26,7 +26,9 @@ bool findVoice(ContSrv::ProjectFile& file, unsigned int number, Entries& entries
 
 } // namespace r7q_import
 
-using namespace r7q_import;
+using r7q_import::Entries;
+using r7q_import::findVoice;
+using r7q_import::kPiece;
 
 CImportProjectFile::CImportProjectFile(ContSrv::Data* file, ContSrv::Server* server, unsigned int clientIndex,
                                        unsigned int& result)

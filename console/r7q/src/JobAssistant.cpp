@@ -54,7 +54,12 @@ template <class Job> Job* firstReceiver(CMA::Assistant* core, unsigned int type)
 
 } // namespace r7q_jobs
 
-using namespace r7q_jobs;
+using r7q_jobs::firstReceiver;
+using r7q_jobs::jobDone;
+using r7q_jobs::kBankSelect;
+using r7q_jobs::kDrumKeys;
+using r7q_jobs::kPartVoiceFile;
+using r7q_jobs::validBank;
 
 CR7QJobAssistant::CR7QJobAssistant(CMA::Assistant* core, ContSrv::Work* work,
                                    EvtSrv::EventPortManager* manager)

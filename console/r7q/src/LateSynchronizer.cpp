@@ -7,9 +7,11 @@
 
 namespace r7q_late_synchronizer
 {
-using namespace EditorAddresses;
 // The current edit buffer: the voice bulk in voice mode, the multi bulk otherwise.
 constexpr int kCurrentBulk = 15;
+using EditorAddresses::kEditorState;
+using EditorAddresses::kOnline;
+using EditorAddresses::kOnlineValue;
 } // namespace r7q_late_synchronizer
 
 LateSynchronizer::LateSynchronizer(R7QIMemAPI* api) : m_api(api)

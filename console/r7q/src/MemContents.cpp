@@ -93,7 +93,8 @@ Parsed parse(const char* begin, const char* end)
 }
 
 } // namespace mem_contents
-using namespace mem_contents;
+using mem_contents::parse;
+using mem_contents::Parsed;
 
 Table presetContents()
 {

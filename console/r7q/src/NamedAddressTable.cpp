@@ -1042,7 +1042,12 @@ std::shared_ptr<const SharedAddressTable> sharedTable(CMA::CoreModelServer& mode
 }
 
 } // namespace named_address_table
-using namespace named_address_table;
+using named_address_table::insideValues;
+using named_address_table::kDrumKeyName;
+using named_address_table::nameNodes;
+using named_address_table::prefixed;
+using named_address_table::registerInstance;
+using named_address_table::voiceModePairs;
 
 // --- the table ------------------------------------------------------------------------------------------
 

@@ -87,7 +87,9 @@ bool writePart(ModelSrv::ModelPart* part, const void* buffer)
 }
 
 } // namespace r7q_assistant
-using namespace r7q_assistant;
+using r7q_assistant::kPartMuteLeaf;
+using r7q_assistant::kStationSizes;
+using r7q_assistant::setSilently;
 
 // --- the private part: the core of one editor instance --------------------------------------------------
 
@@ -269,7 +271,17 @@ bool paramsName(ModelSrv::ModelPart* node, std::int32_t index, std::string& text
 }
 
 } // namespace r7q_assistant
-using namespace r7q_assistant;
+using r7q_assistant::kAudioInputInsertionSwitchLeaf;
+using r7q_assistant::kElementKeyName;
+using r7q_assistant::kPartInsertionSwitchLeaf;
+using r7q_assistant::kPartMuteLeaf;
+using r7q_assistant::paramsName;
+using r7q_assistant::readPart;
+using r7q_assistant::setSilently;
+using r7q_assistant::sizeOf;
+using r7q_assistant::validPart;
+using r7q_assistant::valueOf;
+using r7q_assistant::writePart;
 
 void R7QAssistant::getParamName(const TMemLeaf& leaf, std::string& text, bool* valid) const
 {
@@ -674,7 +686,8 @@ bool nameFound(unsigned int result)
 }
 
 } // namespace r7q_assistant
-using namespace r7q_assistant;
+using r7q_assistant::nameFound;
+using r7q_assistant::setSilently;
 
 void R7QAssistant::getVoiceName(unsigned int id, std::string& name) const
 {

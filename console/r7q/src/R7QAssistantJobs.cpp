@@ -39,7 +39,9 @@ bool giveBytes(const ContSrv::Data& data, R7QRawData& raw)
 
 } // namespace r7q_assistant_jobs
 
-using namespace r7q_assistant_jobs;
+using r7q_assistant_jobs::giveBytes;
+using r7q_assistant_jobs::makeBuffer;
+using r7q_assistant_jobs::takeBytes;
 
 bool R7QAssistant::getBankVoiceParam(R7QRawData& voice, VoiceBank::Bank bank, int number)
 {

@@ -47,7 +47,14 @@ QString GetModulePath()
 }
 
 } // namespace r7qi_mem_api
-using namespace r7qi_mem_api;
+using r7qi_mem_api::factoryMutex;
+using r7qi_mem_api::GetModulePath;
+using r7qi_mem_api::instanceNo;
+using r7qi_mem_api::kCataloguePrefix;
+using r7qi_mem_api::kInstanceRootPrefix;
+using r7qi_mem_api::kPresetPath;
+using r7qi_mem_api::kUserTemplatePath;
+using r7qi_mem_api::textBytes;
 
 // --- the factory ----------------------------------------------------------------------------------------
 

@@ -16,7 +16,10 @@ constexpr int kFailure = IMemAPI::kFailure;
 constexpr int kSuccess = IMemAPI::kSuccess;
 constexpr unsigned int kAllFlags = 0xFFFFFFFFu;
 
-using namespace EditorAddresses;
+using EditorAddresses::kEditFlag;
+using EditorAddresses::kEditorState;
+using EditorAddresses::kMultiPartParam8;
+using EditorAddresses::kSystemParam8;
 constexpr short kVoiceFlag = 4;
 constexpr short kModeParam = 1;
 
@@ -46,7 +49,11 @@ private:
 
 } // namespace R7QBlocks
 
-using namespace R7QBlocks;
+using R7QBlocks::ClearedFlag;
+using R7QBlocks::kModeParam;
+using R7QBlocks::kMultiWithVoiceParams;
+using R7QBlocks::kMultiWithVoiceSize;
+using R7QBlocks::kVoiceFlag;
 
 // --- blocks -----------------------------------------------------------------------------------------------
 // The getters zero the array first: the model does not write every byte of a block (text fields end at their

@@ -14,9 +14,14 @@
 namespace R7QDisplay
 {
 
-using namespace R7QTables;
+using R7QTables::DestinationPair;
 
-using namespace EditorAddresses;
+using EditorAddresses::kArpeggioPartParam8;
+using EditorAddresses::kMultiPartParam8;
+using EditorAddresses::kMultiPartVoice;
+using EditorAddresses::kProgramNumber;
+using EditorAddresses::kSystemParam8;
+using EditorAddresses::kVoiceCommon;
 constexpr short kSystemParam16 = 2;
 constexpr short kMasterTune = 1;
 constexpr short kMultiCommonParam8 = 38;
@@ -88,7 +93,33 @@ bool marksFontParam(short element, short param, int k)
 
 using MemAPI::ApiLock;
 
-using namespace R7QDisplay;
+using R7QDisplay::isControllerDestination;
+using R7QDisplay::isControllerSource;
+using R7QDisplay::isLfoDestination;
+using R7QDisplay::kCategories;
+using R7QDisplay::kMasterTune;
+using R7QDisplay::kOutputSelect;
+using R7QDisplay::kSubCategories;
+using R7QDisplay::kSystemParam16;
+using R7QDisplay::kTypeIndex;
+using R7QDisplay::kVoiceInsertionA;
+using R7QDisplay::kVoiceInsertionB;
+using R7QDisplay::kVoiceInsertionParam16;
+using R7QDisplay::marksFontParam;
+using R7QDisplay::pairName;
+using R7QTables::ControlSourceName;
+using R7QTables::ControlSourceSystemParam;
+using R7QTables::DestinationInsAPrefix;
+using R7QTables::DestinationInsBPrefix;
+using R7QTables::DestinationInsLPrefix;
+using R7QTables::DestinationPair;
+using R7QTables::DrumDestinationName;
+using R7QTables::findDestination;
+using R7QTables::InsABDestinationTable;
+using R7QTables::InsLDestinationTable;
+using R7QTables::MarksFontTable;
+using R7QTables::VoiceCategoryName;
+using R7QTables::VoiceSubCategoryName;
 
 void R7QIMemAPI::convertMarksFont(QString* text)
 {

@@ -44,7 +44,13 @@ namespace r7q_document
 {
 
 // kEditorState kMode: the editor data's one byte.
-using namespace EditorAddresses;
+using EditorAddresses::kEditFlag;
+using EditorAddresses::kEditFlagAll;
+using EditorAddresses::kEditFlagGlobal;
+using EditorAddresses::kEditFlagMulti;
+using EditorAddresses::kEditFlagVst;
+using EditorAddresses::kEditorState;
+using EditorAddresses::kMode;
 constexpr short kEditVst = 5;
 // kEditFlag's marks of the whole document: all, global, multi, the plug-in's (kVoice is one per part).
 constexpr short kDocumentFlags[] = {kEditFlagAll, kEditFlagGlobal, kEditFlagMulti, kEditFlagVst};

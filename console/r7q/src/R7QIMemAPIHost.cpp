@@ -44,7 +44,9 @@ constexpr int kAutoSyncStart = EditorAddresses::kPrefAutoSyncStart;
 constexpr int kDeviceNumber = 0;
 
 // kEditorState kMode and kSelectPart.
-using namespace EditorAddresses;
+using EditorAddresses::kEditorState;
+using EditorAddresses::kMode;
+using EditorAddresses::kSelectPart;
 
 // How long a user voice from the host is waited for in its part.
 constexpr int kVoiceLoadWaitMs = 5000;

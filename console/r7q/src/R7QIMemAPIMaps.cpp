@@ -39,7 +39,11 @@ quint32 paramId(short element, short param, short channel)
 }
 
 } // namespace r7qi_mem_api_maps
-using namespace r7qi_mem_api_maps;
+using r7qi_mem_api_maps::kBypassElement;
+using r7qi_mem_api_maps::kFavoritePath;
+using r7qi_mem_api_maps::kVoiceBanks;
+using r7qi_mem_api_maps::paramId;
+using r7qi_mem_api_maps::report;
 
 // --- effect types and voice-mode pairs ------------------------------------------------------------------
 
@@ -228,7 +232,7 @@ void bindTree(R7QIMemAPI& api, QObject* object, short elementOffset, short param
 }
 
 } // namespace r7qi_mem_api_maps
-using namespace r7qi_mem_api_maps;
+using r7qi_mem_api_maps::bindTree;
 
 int R7QIMemAPI::MAPI_assignServer(QObject* root, int channel, int elementOffset, int paramOffset)
 {

@@ -36,7 +36,12 @@ constexpr unsigned int kAllFlags = 0xFFFFFFFFu;
 constexpr int kParts = 16;
 
 // Named parameters.
-using namespace EditorAddresses;
+using EditorAddresses::kBankSelectLsb;
+using EditorAddresses::kBankSelectMsb;
+using EditorAddresses::kEditorState;
+using EditorAddresses::kMultiPartVoice;
+using EditorAddresses::kOnline;
+using EditorAddresses::kOnlineValue;
 constexpr short kArpeggioPartParam16 = 57;
 constexpr short kType = 2;
 constexpr int kOfflineValue = 1;
@@ -104,8 +109,38 @@ bool online(const R7QIMemAPI& api)
 }
 
 } // namespace R7QMode
+using MemAPI::ApiLock;
+using r7q_support::deviceNumber;
+using r7q_support::WaitCursor;
 
-using namespace R7QMode;
+using EditorAddresses::kEditFlag;
+using EditorAddresses::kEditFlagAll;
+using EditorAddresses::kEditFlagGlobal;
+using EditorAddresses::kEditFlagMulti;
+using EditorAddresses::kEditFlagVoice;
+using EditorAddresses::kEditFlagVst;
+using EditorAddresses::kMode;
+using EditorAddresses::kProgramNumber;
+using EditorAddresses::kVoiceCommon;
+using R7QMode::dataByte;
+using R7QMode::get;
+using R7QMode::kArpeggioPartParam16;
+using R7QMode::kFirstVoiceLsb;
+using R7QMode::kFirstVoiceMsb;
+using R7QMode::kFirstVoiceNumber;
+using R7QMode::kMaxArpeggioNumber;
+using R7QMode::kOfflineValue;
+using R7QMode::kPrefGuideMode;
+using R7QMode::kPrefIncDecMode;
+using R7QMode::kPrefKnobMode;
+using R7QMode::kPrefSliderMode;
+using R7QMode::kPrefStartUpMode;
+using R7QMode::kType;
+using R7QMode::kVoiceChangeWaitMs;
+using R7QMode::online;
+using R7QMode::preference;
+using R7QMode::send;
+using R7QMode::set;
 
 // --- the mode switch ------------------------------------------------------------------------------------
 

@@ -15,8 +15,6 @@
 namespace R7QNames
 {
 
-using namespace R7QTables;
-
 constexpr unsigned int kBanks = 17;
 constexpr unsigned int kMixingBank = 16;
 constexpr unsigned int kWavesPerBank = 8192;
@@ -48,7 +46,24 @@ template <class Map> void copyTrimmed(const std::map<unsigned int, std::string>&
 
 } // namespace R7QNames
 
-using namespace R7QNames;
+using R7QNames::copyTrimmed;
+using R7QNames::kBanks;
+using R7QNames::kMixingBank;
+using R7QNames::kWavesPerBank;
+using R7QNames::status;
+using R7QNames::tableText;
+using R7QNames::trimmed;
+using R7QTables::ArpeggioBankName;
+using R7QTables::ArpeggioCategoryName;
+using R7QTables::ArpeggioSubCategoryName;
+using R7QTables::VoiceBankName;
+using R7QTables::VoiceBankShortName;
+using R7QTables::VoiceCategoryMediumName;
+using R7QTables::VoiceCategoryName;
+using R7QTables::VoiceCategoryShortName;
+using R7QTables::VoiceSubCategoryName;
+using R7QTables::WaveBankName;
+using R7QTables::WaveCategoryName;
 
 int R7QIMemAPI::MAPI_getVoiceMSBLSBFromBank(unsigned int bank, unsigned int* msb, unsigned int* lsb)
 {

@@ -65,7 +65,6 @@ constexpr int kMode2MidiInName = 584;
 constexpr int kMode2MidiOutName = 585;
 
 // kSystemParam8 kDeviceNumber, and the edit flags kAll and kMulti.
-using namespace EditorAddresses;
 constexpr short kDeviceNumberParam = 19;
 constexpr short kEditAll = 1;
 constexpr short kEditMulti = 3;
@@ -139,6 +138,8 @@ bool isStandalone(const R7QIMemAPI& api)
     return api.MAPI_getVSTHostType() == VSTHostType::kStandaloneHost;
 }
 
+using EditorAddresses::kEditFlag;
+using EditorAddresses::kSystemParam8;
 } // namespace r7q_ports
 
 using MemAPI::ApiLock;

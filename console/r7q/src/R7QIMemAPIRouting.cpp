@@ -22,7 +22,18 @@ namespace R7QRouting
 {
 
 // Element and parameter numbers of the memory API.
-using namespace EditorAddresses;
+using EditorAddresses::kArpeggioPartParam8;
+using EditorAddresses::kBankSelectLsb;
+using EditorAddresses::kBankSelectMsb;
+using EditorAddresses::kEditFlag;
+using EditorAddresses::kEditFlagAll;
+using EditorAddresses::kEditFlagGlobal;
+using EditorAddresses::kEditFlagMulti;
+using EditorAddresses::kEditFlagVoice;
+using EditorAddresses::kEditFlagVst;
+using EditorAddresses::kEditorState;
+using EditorAddresses::kMultiPartVoice;
+using EditorAddresses::kVoiceCommon;
 constexpr short kSystemVoicePartParam8 = 4;
 constexpr short kChangeExecute = 1;
 constexpr short kChangeTrigger = 2;
@@ -110,7 +121,28 @@ quint64 threadKey()
 
 using MemAPI::ApiLock;
 
-using namespace R7QRouting;
+using EditorAddresses::kMultiPartParam8;
+using EditorAddresses::kPartSoloParam8;
+using EditorAddresses::kSystemParam8;
+using R7QRouting::globalInVoiceMode;
+using R7QRouting::globalSystemParam;
+using R7QRouting::kArpeggioCommonFlagParam8;
+using R7QRouting::kArpeggioCommonParam8;
+using R7QRouting::kArpTypeToVoiceSwitch;
+using R7QRouting::kChangeExecute;
+using R7QRouting::kChangeTrigger;
+using R7QRouting::kIndex;
+using R7QRouting::kMuteSwitch;
+using R7QRouting::kPartMuteParam8;
+using R7QRouting::kReflect;
+using R7QRouting::kSoloSwitch;
+using R7QRouting::kSystemVoicePartParam8;
+using R7QRouting::kVoiceCategory1Main;
+using R7QRouting::kVoiceCategory1Sub;
+using R7QRouting::kVoiceChange;
+using R7QRouting::kVoiceCommonParam8;
+using R7QRouting::threadKey;
+using R7QRouting::voiceOfPartZeroInVoiceMode;
 
 void R7QIMemAPI::updateLeaf(void* node, std::int32_t index)
 {

@@ -46,7 +46,11 @@ constexpr int kFailure = IMemAPI::kFailure;
 constexpr int kSuccess = IMemAPI::kSuccess;
 constexpr unsigned int kAllFlags = 0xFFFFFFFFu;
 
-using namespace EditorAddresses;
+using EditorAddresses::kEditFlag;
+using EditorAddresses::kEditFlagVoice;
+using EditorAddresses::kEditorState;
+using EditorAddresses::kOnline;
+using EditorAddresses::kOnlineValue;
 // The master volume, which a new start puts back to its default.
 constexpr short kMasterVolume = 1;
 constexpr const char* kUserTemplatePath = "/UserTemplate";
@@ -74,8 +78,19 @@ void lateSynchronise(R7QIMemAPI& api)
 }
 
 } // namespace r7q_stores
+using MemAPI::ApiLock;
+using r7q_support::deviceNumber;
+using r7q_support::WaitCursor;
 
-using namespace r7q_stores;
+using EditorAddresses::kEditFlagGlobal;
+using EditorAddresses::kEditFlagVoice;
+using EditorAddresses::kSystemParam8;
+using r7q_stores::clearFlag;
+using r7q_stores::kFilePatterns;
+using r7q_stores::kMasterVolume;
+using r7q_stores::kUserTemplatePath;
+using r7q_stores::lateSynchronise;
+using r7q_stores::online;
 
 // --- stores -----------------------------------------------------------------------------------------------
 
@@ -367,6 +382,8 @@ template <class Job> int voiceInit(R7QIMemAPI& api, MemAPI::ApiMutex* mutex, int
 }
 
 } // namespace r7q_stores
+using MemAPI::ApiLock;
+using r7q_stores::voiceInit;
 
 int R7QIMemAPI::MAPI_voiceInitNormal(int part, bool a, bool b, bool c, bool* flags)
 {

@@ -44,7 +44,10 @@ constexpr int kPrefSwitch[3] = {560, 562, 564};
 constexpr int kPrefDirection[3] = {561, 563, 565};
 
 // Named parameters of the editor state and the edit flags.
-using namespace EditorAddresses;
+using EditorAddresses::kEditFlag;
+using EditorAddresses::kEditorState;
+using EditorAddresses::kOnline;
+using EditorAddresses::kOnlineValue;
 constexpr short kEditAll = 1;
 
 // Bulk types.

@@ -48,7 +48,9 @@ QList<TParamInfo> readRecord(QBuffer& record)
 
 using MemAPI::ApiLock;
 
-using namespace R7QUndo;
+using R7QUndo::kUndoDepth;
+using R7QUndo::readRecord;
+using R7QUndo::sameRecord;
 
 QBuffer* R7QIMemAPI::save4undo(TMemProxy* proxy)
 {

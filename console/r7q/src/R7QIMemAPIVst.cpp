@@ -30,7 +30,8 @@ enum class Read
 
 using MemAPI::ApiLock;
 
-using namespace R7QVst;
+using R7QVst::Read;
+using R7QVst::report;
 
 int R7QIMemAPI::readVSTParam(quint32 id, int which, int* status)
 {

@@ -20,7 +20,6 @@ namespace r7qq_object
 {
 
 // Named parameters of the editor state and the edit flags.
-using namespace EditorAddresses;
 
 // The bulk error a stalled transfer raises.
 constexpr int kBulkTimeOutError = 1;
@@ -32,7 +31,11 @@ bool post(QObject* target, TMarshallEvent::IntCall call, int value)
 }
 
 } // namespace r7qq_object
-using namespace r7qq_object;
+using EditorAddresses::kEditorState;
+using EditorAddresses::kOnline;
+using EditorAddresses::kOnlineValue;
+using r7qq_object::kBulkTimeOutError;
+using r7qq_object::post;
 
 const char* const R7QQObject::kTarnlowEditorFileExtension = ".T5E";
 const char* const R7QQObject::kWendleMpeFileExtension = ".D7E";

@@ -7,13 +7,15 @@
 namespace r7q_session
 {
 // kEditFlag (219): kAll 1, kGlobal 2, kMulti 3, kVoice 4 (one per part), kVST 5.
-using namespace EditorAddresses;
 constexpr short kDocumentFlags[] = {1, 2, 3, 5};
 constexpr short kVoiceFlag = 4;
 // kMultiPartParam8 (50) kInsertionSwitch (55) and kArpeggioPartParam8 (56) kSwitch (1), one per part.
 constexpr short kInsertionSwitch = 55;
 constexpr short kArpeggioSwitch = 1;
 constexpr unsigned int kAllBits = 0xFFFFFFFFu;
+using EditorAddresses::kArpeggioPartParam8;
+using EditorAddresses::kEditFlag;
+using EditorAddresses::kMultiPartParam8;
 } // namespace r7q_session
 
 void R7QQObject::clearAllEditFlags()

@@ -108,7 +108,14 @@ ContSrv::Data* readerBytes(R7QFile::Type& kind, ContSrv::Data& data,
 
 } // namespace r7q_storage
 
-using namespace r7q_storage;
+using r7q_storage::Entries;
+using r7q_storage::kBrindleUserBanks;
+using r7q_storage::kClientIndex;
+using r7q_storage::kReplacedTypes;
+using r7q_storage::listed;
+using r7q_storage::LoadedVoice;
+using r7q_storage::readerBytes;
+using r7q_storage::removeAll;
 
 CR7QStorageAssistant::CR7QStorageAssistant(ContSrv::Server* server, CMA::Assistant* core,
                                            ModelServiceIMemAPI* api)

@@ -65,7 +65,19 @@ Bytes parameterChange(std::uint8_t nibble, std::uint8_t high, std::uint8_t mid, 
 
 } // namespace detail
 
-using namespace detail;
+namespace Loopback = detail::Loopback;
+using detail::instrumentCount;
+using detail::isAddress;
+using detail::kBulkReceiveLeaf;
+using detail::kDeviceNumberLeaf;
+using detail::kGroupChangeRequest;
+using detail::kGroupPanel;
+using detail::kGroupReceived;
+using detail::kMaxSysEx;
+using detail::kRecordLength;
+using detail::kRecordMessage;
+using detail::kStationSizes;
+using detail::parameterChange;
 
 Bytes defaultIdentityReply()
 {
@@ -233,6 +245,8 @@ namespace detail
 std::weak_ptr<void> currentInbox;
 std::mutex inboxMutex; // guards currentInbox and the setting of the responder
 } // namespace detail
+using detail::currentInbox;
+using detail::inboxMutex;
 
 Instrument::Instrument(Settings settings)
     : m_initial(std::move(settings)),

@@ -38,7 +38,7 @@ namespace content_model
 {
 constexpr unsigned int FieldSize = 32;
 } // namespace content_model
-using namespace content_model;
+using content_model::FieldSize;
 
 unsigned int PresetContentsTable::encodeChild(EvtSrv::MemoryHolder& holder, const void* element)
 {

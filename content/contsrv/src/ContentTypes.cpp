@@ -101,7 +101,6 @@ bool formatNumbered(const TypeRow& r, std::uint32_t number, std::string& name)
 }
 
 } // namespace content_types
-using namespace content_types;
 
 namespace content_types
 {
@@ -131,7 +130,11 @@ constexpr std::uint16_t _ContentsSizeTable::*kSizeFields[_ContentsSizeTable::Cou
 };
 
 } // namespace content_types
-using namespace content_types;
+using content_types::formatNumbered;
+using content_types::kSizeFields;
+using content_types::Naming;
+using content_types::row;
+using content_types::TypeRow;
 
 std::uint16_t _ContentsSizeTable::get(unsigned index) const
 {

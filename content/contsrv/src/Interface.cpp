@@ -61,7 +61,11 @@ unsigned int writeLeaf(ContentsServiceModel* model, Leaf ContentsServiceModel::*
 }
 
 } // namespace contsrv_interface
-using namespace contsrv_interface;
+using contsrv_interface::readLeaf;
+using contsrv_interface::readNumber;
+using contsrv_interface::readText;
+using contsrv_interface::ReplyCapacity;
+using contsrv_interface::writeLeaf;
 
 // ---------------------------------------------------------------------------------------------
 // Voice updater
@@ -933,7 +937,8 @@ std::uint32_t countSlots(UserContentsTable& table, std::uint32_t first, std::uin
     return count;
 }
 } // namespace contsrv_interface
-using namespace contsrv_interface;
+using contsrv_interface::countSlots;
+using contsrv_interface::readNumber;
 
 unsigned int Interface::getSequencerVoiceSum(std::uint32_t& mixing, std::uint32_t& sample,
                                              std::uint32_t excluded)

@@ -23,7 +23,13 @@ void perContent(std::uint32_t base, std::uint32_t n, std::uint32_t& first, std::
     last = base + 0xFF + n * 0x100;
 }
 } // namespace voice_number
-using namespace voice_number;
+using voice_number::All;
+using voice_number::Bank1;
+using voice_number::Bank2;
+using voice_number::Bank3;
+using voice_number::Bank4;
+using voice_number::BankDrum;
+using voice_number::perContent;
 
 void contentNumberLimit(_VoiceType type, std::uint32_t n, std::uint32_t& first, std::uint32_t& last)
 {
@@ -186,7 +192,11 @@ VoiceKind kindOf(std::uint32_t number)
     return VoiceKind::Any;
 }
 } // namespace voice_number
-using namespace voice_number;
+using voice_number::All;
+using voice_number::kindOf;
+using voice_number::NoNumber;
+using voice_number::perContent;
+using voice_number::VoiceKind;
 
 std::uint16_t userVoiceIdMin(const _ContentsSizeTable& s, std::uint32_t number)
 {

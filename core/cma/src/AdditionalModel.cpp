@@ -162,7 +162,14 @@ bool stepProgram(ModelParams<unsigned char>& leaves, const BankSet& banks, bool 
 }
 
 } // namespace additional_model
-using namespace additional_model;
+using additional_model::correctSelection;
+using additional_model::currentIndex;
+using additional_model::ModeCompare;
+using additional_model::ModeEdit;
+using additional_model::performanceBanks;
+using additional_model::stepBank;
+using additional_model::stepProgram;
+using additional_model::voiceBanks;
 
 // ---------------------------------------------------------------------------------------------------------------
 

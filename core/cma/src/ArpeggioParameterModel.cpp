@@ -90,7 +90,10 @@ constexpr unsigned short partMidiOutChannel = 2;
 constexpr unsigned short flagCounter = 1;
 constexpr unsigned char counterLimit = 4;
 } // namespace arpeggio_parameter_model
-using namespace arpeggio_parameter_model;
+using arpeggio_parameter_model::counterLimit;
+using arpeggio_parameter_model::flagCounter;
+using arpeggio_parameter_model::partMidiOutChannel;
+using arpeggio_parameter_model::partSwitch;
 
 using Model = ArpeggioParameterModel;
 

@@ -74,7 +74,11 @@ unsigned int modePosition(unsigned char value)
     return modeSum;
 }
 } // namespace master_parameter_model
-using namespace master_parameter_model;
+using master_parameter_model::modeChange;
+using master_parameter_model::modePosition;
+using master_parameter_model::modeSum;
+using master_parameter_model::zoneMidiSwitch;
+using master_parameter_model::zoneTgSwitch;
 
 using Model = MasterParameterModel;
 using CommonSpec = Model::CommonNode::Param8SpecInterface;

@@ -16,7 +16,7 @@ namespace message_buffer
 constexpr unsigned char defaultFormat[7] = {0xF0, 0x43, 0x1F, 0x7F, 0x0D, 0x00, 0x00};
 
 } // namespace message_buffer
-using namespace message_buffer;
+using message_buffer::defaultFormat;
 
 SysExMessageBuffer::SysExMessageBuffer(std::span<const unsigned char> format, unsigned char messageLength)
     : EvtSrv::MemoryHolder(static_cast<unsigned int>(messageLength) + 8), messageLength_(messageLength)
@@ -190,7 +190,7 @@ void bytesOf(unsigned int v, unsigned char (&out)[4])
 }
 
 } // namespace message_buffer
-using namespace message_buffer;
+using message_buffer::bytesOf;
 
 void TGInterfaceBuffer::addParameInterface(const TG::Code* code, const unsigned char* value)
 {

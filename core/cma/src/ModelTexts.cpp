@@ -62,7 +62,9 @@ std::string eqFrequencyText(int v)
 }
 
 } // namespace model_texts
-using namespace model_texts;
+using model_texts::eqFrequencyText;
+using model_texts::format;
+using model_texts::formatInt;
 
 std::string signedText(int v)
 {

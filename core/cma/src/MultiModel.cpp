@@ -55,7 +55,9 @@ constexpr unsigned char clampToRow(unsigned char v, const ParamSpecEntry<unsigne
 }
 
 } // namespace multi_model
-using namespace multi_model;
+using ModelSrv::StringFormat_WithUnit;
+using multi_model::partList;
+using multi_model::textAt;
 
 // ---------------------------------------------------------------------------------------------------------------
 // Spec interfaces
@@ -175,7 +177,7 @@ ValueList::List audioInputList(unsigned short position)
 }
 
 } // namespace multi_model
-using namespace multi_model;
+using multi_model::audioInputList;
 
 unsigned short AudioInputPartParam8SpecInterface::partPosition()
 {
@@ -343,7 +345,9 @@ unsigned char insertionSwitchRule(unsigned char value, unsigned char stored, uns
 }
 
 } // namespace multi_model
-using namespace multi_model;
+using multi_model::bankCount;
+using multi_model::clampToRow;
+using multi_model::insertionSwitchRule;
 
 bool MultiParameterModel::PartNode::ExceptionalParam8::correctMemoryChild(void* element, unsigned short index)
 {

@@ -66,7 +66,10 @@ unsigned short programBankRow(unsigned short index)
 }
 
 } // namespace system_model
-using namespace system_model;
+using system_model::programBankRow;
+using system_model::sequencerList;
+using system_model::systemList;
+using ValueList::List;
 
 // ---------------------------------------------------------------------------------------------------------------
 // System interface

@@ -89,7 +89,7 @@ constexpr ParamSpecEntry<unsigned char> tuningRow(const char* note)
     return row8(note, 199, 29, 227, 128, Value128Strings);
 }
 } // namespace system_model_tables
-using namespace system_model_tables;
+using system_model_tables::tuningRow;
 
 constexpr ParamSpecEntry<unsigned char> systemMicroTuningParam8Spec[systemMicroTuningParam8Count] = {
     tuningRow("C"),  tuningRow("C#"), tuningRow("D"),  tuningRow("D#"), tuningRow("E"),  tuningRow("F"),

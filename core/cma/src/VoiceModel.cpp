@@ -55,7 +55,10 @@ const char* textAt(const char* const* texts, unsigned int count, unsigned int po
 }
 
 } // namespace voice_model
-using namespace voice_model;
+using ValueList::List;
+using voice_model::destinationList;
+using voice_model::elementList;
+using voice_model::isDrumGap;
 
 // ---------------------------------------------------------------------------------------------------------------
 // Common interface
@@ -265,7 +268,9 @@ inline __attribute__((always_inline)) bool correctElementRow(unsigned char type,
 }
 
 } // namespace voice_model
-using namespace voice_model;
+using ValueList::List;
+using voice_model::correctElementRow;
+using voice_model::elementList;
 
 bool ElementParam8SpecInterface::correctOf(unsigned char type, unsigned short index, unsigned char& value)
 {
@@ -386,7 +391,8 @@ public:
 };
 
 } // namespace voice_model
-using namespace voice_model;
+using voice_model::CommonInitial;
+using voice_model::initializeEnabled;
 
 VoiceParameterModel::CommonNode::CommonNode(ModelSrv::ModelPart* parent, const char* nodeName)
     : ModelSrv::ModelNode(parent, nodeName), name(this, "name"),
@@ -456,7 +462,11 @@ int correctBreakPoint(ModelParams<unsigned char>& leaves, unsigned short groupSt
 }
 
 } // namespace voice_model
-using namespace voice_model;
+using voice_model::correctBreakPoint;
+using voice_model::correctElementRow;
+using voice_model::elementRow;
+using voice_model::fillEnabled;
+using voice_model::initializeEnabled;
 
 bool VoiceParameterModel::ElementNode::ExceptionalParam8::correctMemoryChild(void* element,
                                                                              unsigned short index)
@@ -550,6 +560,7 @@ inline __attribute__((always_inline)) bool handOverRecord(const ElementRecordSin
 }
 
 } // namespace voice_model
+using voice_model::handOverRecord;
 
 const ModelSrv::ModelUpdater<unsigned char>*
 VoiceParameterModel::ElementNode::ExceptionalParam8::takeRecordSink(ElementRecordSink& sink)
@@ -651,6 +662,13 @@ unsigned short nextNamedLeaf(const std::uint64_t* named, unsigned short words, u
 }
 
 } // namespace voice_model
+using voice_model::elementBoundByEqType;
+using voice_model::elementBoundByNeighbours;
+using voice_model::ElementLeafRule;
+using voice_model::elementLeafRules;
+using voice_model::elementRuleExists;
+using voice_model::elementRuleList;
+using voice_model::nextNamedLeaf;
 
 // What the whole-element loop keeps from one leaf to the next: the array's memory, the voice type, which
 // neighbour bounds apply, the switches, where a stored leaf's announcement goes and how many records the

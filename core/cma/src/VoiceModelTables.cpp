@@ -24,7 +24,7 @@ constexpr Row8 renamed(Row8 r, const char* name)
 }
 
 } // namespace voice_model_tables
-using namespace voice_model_tables;
+using voice_model_tables::renamed;
 
 constexpr VoiceSpecRows<unsigned char, voiceCommonParam8Count> normalVoiceCommonParam8Spec = {{
     row8("Voice Category (Main)", 18, 0, 17, 17),

@@ -65,7 +65,10 @@ PlaceFound voicePlace(const JobReceiver& job, unsigned short part, VoicePlace& p
 }
 
 } // namespace job_receiver_base
-using namespace job_receiver_base;
+using job_receiver_base::commonCompareState;
+using job_receiver_base::PlaceFound;
+using job_receiver_base::VoicePlace;
+using job_receiver_base::voicePlace;
 
 // --- the live models ---
 

@@ -86,7 +86,9 @@ unsigned int storeContentName(ContSrv::Work* work, ContSrv::_ContType type, unsi
 }
 
 } // namespace job_tools
-using namespace job_tools;
+using job_tools::nameResult;
+using job_tools::storeContentName;
+using job_tools::userArpeggioFirst;
 
 JobTools::JobTools(CoreModel* coreModel, SendMessageTools* sendTools,
                    GeneralStateManagementTool* generalState, ActionStateManagementTool* actionState,
@@ -370,7 +372,8 @@ std::string remoteName(const char* templateName, const char* vstiName)
 }
 
 } // namespace job_tools
-using namespace job_tools;
+using job_tools::remoteName;
+using job_tools::storedResult;
 
 unsigned int JobTools::setRemoteContentName(unsigned int number, const char* templateName,
                                             const char* vstiName)

@@ -63,7 +63,9 @@ const Target* findTarget(unsigned char target)
 }
 
 } // namespace job_tools_bulk
-using namespace job_tools_bulk;
+using job_tools_bulk::findTarget;
+using job_tools_bulk::Need;
+using job_tools_bulk::Target;
 
 bool JobTools::isBulkCompareState() const
 {

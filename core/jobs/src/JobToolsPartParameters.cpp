@@ -165,7 +165,11 @@ void applyRows(std::span<const Row> rows, bool drum, PartVoice& pv, unsigned sho
 }
 
 } // namespace job_tools_part_parameters
-using namespace job_tools_part_parameters;
+using job_tools_part_parameters::Apply;
+using job_tools_part_parameters::applyRows;
+using job_tools_part_parameters::PartVoice;
+using job_tools_part_parameters::partVoice;
+using job_tools_part_parameters::voiceModeRows;
 
 bool JobTools::storeTgBulkVoice(unsigned short part, unsigned char voiceType, bool)
 {
@@ -234,7 +238,11 @@ void announceSendLevels(JobTools& tools, ActionStateManagementTool& action, Part
 }
 
 } // namespace job_tools_part_parameters
-using namespace job_tools_part_parameters;
+using job_tools_part_parameters::announceSendLevels;
+using job_tools_part_parameters::PartVoice;
+using job_tools_part_parameters::partVoice;
+using job_tools_part_parameters::rewriteDrum;
+using job_tools_part_parameters::rewriteNormal;
 
 void JobTools::rewritePartParamWithNormalVoiceChange(unsigned short part)
 {
@@ -273,7 +281,9 @@ void copyOnChange(JobTools& tools, ActionStateManagementTool& action, PartVoice&
 }
 
 } // namespace job_tools_part_parameters
-using namespace job_tools_part_parameters;
+using job_tools_part_parameters::copyOnChange;
+using job_tools_part_parameters::PartVoice;
+using job_tools_part_parameters::partVoice;
 
 void JobTools::copyPartParamWithNormalVoiceChange(unsigned short part)
 {
@@ -304,7 +314,13 @@ void copyOnStore(PartVoice& pv, bool drum)
 }
 
 } // namespace job_tools_part_parameters
-using namespace job_tools_part_parameters;
+using job_tools_part_parameters::commonKnob1;
+using job_tools_part_parameters::commonKnob2;
+using job_tools_part_parameters::copyOnStore;
+using job_tools_part_parameters::partKnob1;
+using job_tools_part_parameters::partKnob2;
+using job_tools_part_parameters::PartVoice;
+using job_tools_part_parameters::partVoice;
 
 void JobTools::copyPartParamWithNormalVoiceStore(unsigned short part)
 {
@@ -365,7 +381,11 @@ unsigned char sendLevel(JobTools& tools, CoreModel* model, unsigned short part, 
 }
 
 } // namespace job_tools_part_parameters
-using namespace job_tools_part_parameters;
+using job_tools_part_parameters::multiChorusSend;
+using job_tools_part_parameters::multiReverbSend;
+using job_tools_part_parameters::partChorusSend;
+using job_tools_part_parameters::partReverbSend;
+using job_tools_part_parameters::sendLevel;
 
 unsigned char JobTools::getPartChorusSendLevel(unsigned short part)
 {

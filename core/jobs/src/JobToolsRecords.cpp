@@ -59,7 +59,7 @@ template <class Leaves> void announceEvery(Leaves& leaves)
 }
 
 } // namespace job_tools_records
-using namespace job_tools_records;
+using job_tools_records::writeNode;
 
 // --- write ---
 
@@ -214,7 +214,13 @@ template <class Node> unsigned int skipEffectBlock(ContSrv::Data* data, unsigned
 }
 
 } // namespace job_tools_records
-using namespace job_tools_records;
+using job_tools_records::announceEffect;
+using job_tools_records::announceEvery;
+using job_tools_records::effectCategorySent;
+using job_tools_records::passRecord;
+using job_tools_records::readEffectBlock;
+using job_tools_records::readRecord;
+using job_tools_records::skipEffectBlock;
 
 unsigned int JobTools::deserializeDataToMultiCommonNode(ContSrv::Data* data)
 {
@@ -461,7 +467,7 @@ bool search(ContSrv::Data* data, std::span<const Record::Step> layout, Target ta
 }
 
 } // namespace job_tools_records
-using namespace job_tools_records;
+using job_tools_records::search;
 
 bool JobTools::multiSearchHead(ContSrv::Data* data, SearchPos position, unsigned short index)
 {

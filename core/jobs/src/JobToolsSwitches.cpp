@@ -66,7 +66,19 @@ void clearSwitch(ModelParams<unsigned char>& leaves, unsigned short leaf)
 }
 
 } // namespace job_tools_switches
-using namespace job_tools_switches;
+using job_tools_switches::additionalPart;
+using job_tools_switches::arpeggioSwitch;
+using job_tools_switches::assignablePartSum;
+using job_tools_switches::clearSwitch;
+using job_tools_switches::commonPartSolo;
+using job_tools_switches::elementMute;
+using job_tools_switches::off;
+using job_tools_switches::on;
+using job_tools_switches::partAssignable1;
+using job_tools_switches::partAssignable2;
+using job_tools_switches::partElementSolo;
+using job_tools_switches::partMute;
+using job_tools_switches::systemControllerReset;
 
 // --- performance switches ---
 
@@ -221,7 +233,12 @@ void switchStatus(ActionStateManagementTool& action, unsigned int bits, bool val
 }
 
 } // namespace job_tools_switches
-using namespace job_tools_switches;
+using job_tools_switches::additionalPart;
+using job_tools_switches::off;
+using job_tools_switches::on;
+using job_tools_switches::remoteReflectFlag;
+using job_tools_switches::setFlag;
+using job_tools_switches::switchStatus;
 
 void JobTools::changeStatusSendTgiType(bool value)
 {

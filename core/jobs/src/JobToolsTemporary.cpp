@@ -118,7 +118,13 @@ ModelSrv::ModelPart& remoteController(RemoteParameterModel& remote, unsigned sho
 }
 
 } // namespace job_tools_temporary
-using namespace job_tools_temporary;
+using job_tools_temporary::arpeggioSwitchLeaf;
+using job_tools_temporary::audioInputInsertionSwitchLeaf;
+using job_tools_temporary::firstPerformancePartOff;
+using job_tools_temporary::initialized;
+using job_tools_temporary::partInsertionSwitchLeaf;
+using job_tools_temporary::temporaryVoice;
+using job_tools_temporary::writeOrEmpty;
 
 // --- temporary models ---
 
@@ -386,7 +392,11 @@ void writeList(ContSrv::Data& block, ModelSrv::ModelPart& common, unsigned short
 }
 
 } // namespace job_tools_temporary
-using namespace job_tools_temporary;
+using job_tools_temporary::loadArpeggioCommon;
+using job_tools_temporary::masterZone;
+using job_tools_temporary::remoteController;
+using job_tools_temporary::temporaryVoice;
+using job_tools_temporary::writeList;
 
 unsigned int JobTools::serializeMasterDataFromTemporaryModel(TemporaryCoreModel* model, ContSrv::Data* data)
 {
@@ -565,7 +575,10 @@ unsigned int readList(ContSrv::Data& data, ModelSrv::ModelPart& common, unsigned
 }
 
 } // namespace job_tools_temporary
-using namespace job_tools_temporary;
+using job_tools_temporary::masterZone;
+using job_tools_temporary::readList;
+using job_tools_temporary::remoteController;
+using job_tools_temporary::temporaryVoice;
 
 unsigned int JobTools::deserializeMasterDataToTemporaryModel(TemporaryCoreModel* model, ContSrv::Data* data)
 {

@@ -21,8 +21,6 @@ namespace CMA
 namespace job_tools_temporary_multi
 {
 
-using namespace MultiJobLeaf;
-
 // "Mode Edit/Compare" becomes 1 unless it already is.
 void markEdited(ModelSrv::ModelParameters<unsigned char>& leaves)
 {
@@ -31,7 +29,11 @@ void markEdited(ModelSrv::ModelParameters<unsigned char>& leaves)
 }
 
 } // namespace job_tools_temporary_multi
-using namespace job_tools_temporary_multi;
+using CMA::MultiJobLeaf::ArpeggioSwitch;
+using CMA::MultiJobLeaf::PartBankLsb;
+using CMA::MultiJobLeaf::PartBankMsb;
+using CMA::MultiJobLeaf::PartProgram;
+using job_tools_temporary_multi::markEdited;
 
 unsigned int JobTools::reflectMultiFromTemporaryModel(TemporaryCoreModel* model, unsigned int partCount)
 {

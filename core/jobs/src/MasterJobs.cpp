@@ -20,7 +20,7 @@ namespace CMA
 namespace master_jobs
 {
 
-using namespace JobLeaf;
+using JobLeaf::StoredZoneSum;
 
 constexpr unsigned char noGeneralMode = 255;
 
@@ -62,7 +62,21 @@ struct ZoneRow
 constexpr ZoneRow fourZones[StoredZoneSum] = {{0, 0, 35}, {1, 36, 59}, {2, 60, 83}, {3, 84, 127}};
 
 } // namespace master_jobs
-using namespace master_jobs;
+using CMA::JobLeaf::AddCurrentNumber;
+using CMA::JobLeaf::AddProgramNumber;
+using CMA::JobLeaf::MidiSwitch;
+using CMA::JobLeaf::ModeChange;
+using CMA::JobLeaf::NoteLimitHigh;
+using CMA::JobLeaf::NoteLimitLow;
+using CMA::JobLeaf::StoredZoneSum;
+using CMA::JobLeaf::takeEffect;
+using CMA::JobLeaf::TgSwitch;
+using CMA::JobLeaf::TransmitChannel;
+using CMA::JobLeaf::ZoneOnOff;
+using master_jobs::firstZone;
+using master_jobs::fourZones;
+using master_jobs::generalMode;
+using master_jobs::readCells;
 
 // --- MasterReflect ---
 

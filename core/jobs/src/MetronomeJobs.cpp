@@ -18,15 +18,15 @@ namespace CMA
 namespace metronome_jobs
 {
 
-using namespace VoiceLeaf;
-
 // The part of a voice record the metronome reads: common, insertion, reverb, chorus, the count, the elements.
 constexpr Record::Step metronomeLayout[] = {Record::Step::Record, Record::Step::Record,
                                             Record::Step::Record, Record::Step::Record,
                                             Record::Step::Count,  Record::Step::Repeated};
 
 } // namespace metronome_jobs
-using namespace metronome_jobs;
+using CMA::VoiceLeaf::WaveNumber;
+using CMA::VoiceLeaf::WaveSelect;
+using metronome_jobs::metronomeLayout;
 
 // --- MetronomeReflect ---
 

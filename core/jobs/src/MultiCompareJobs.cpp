@@ -23,7 +23,7 @@ namespace CMA
 namespace multi_compare_jobs
 {
 
-using namespace MultiJobLeaf;
+using MultiJobLeaf::MultiCurrentNumber;
 
 std::unique_ptr<ContSrv::Data> newBuffer()
 {
@@ -49,7 +49,13 @@ unsigned char currentMultiNumber(AdditionalParameterModel* additional)
 }
 
 } // namespace multi_compare_jobs
-using namespace multi_compare_jobs;
+using CMA::MultiJobLeaf::MultiProgramNumber;
+using CMA::MultiJobLeaf::PartLimit;
+using CMA::MultiJobLeaf::PartProgram;
+using multi_compare_jobs::currentMultiNumber;
+using multi_compare_jobs::modeEditCompare;
+using multi_compare_jobs::newBuffer;
+using multi_compare_jobs::setModeEditCompare;
 
 // --- MixRecallCompare ---
 

@@ -27,7 +27,6 @@ namespace CMA
 namespace multi_copy_jobs
 {
 
-using namespace MultiJobLeaf;
 using MultiJobTools::loadRecord;
 using MultiJobTools::setArpeggioReflect;
 
@@ -74,7 +73,27 @@ private:
 };
 
 } // namespace multi_copy_jobs
-using namespace multi_copy_jobs;
+using CMA::MultiJobLeaf::AudioInsertionSwitch;
+using CMA::MultiJobLeaf::CommonAdInsertionConnectType;
+using CMA::MultiJobLeaf::PartInsertionSwitch;
+using CMA::MultiJobLeaf::PartLimit;
+using CMA::MultiJobLeaf::PartProgram;
+using CMA::MultiJobLeaf::PartReceiveChannel;
+using CMA::MultiJobLeaf::PartSwitch;
+using multi_copy_jobs::audioPartLeafSum;
+using multi_copy_jobs::CodeAdPart;
+using multi_copy_jobs::CodeCommon;
+using multi_copy_jobs::CodeFirstPart;
+using multi_copy_jobs::CodeLastPart;
+using multi_copy_jobs::CodeZNetPart;
+using multi_copy_jobs::copiedCommonLeafSum;
+using multi_copy_jobs::partEqLeafSum;
+using multi_copy_jobs::partLeafSum;
+using multi_copy_jobs::partVoiceLeafSum;
+using multi_copy_jobs::ScratchMulti;
+using multi_copy_jobs::voiceBankSum;
+using MultiJobTools::loadRecord;
+using MultiJobTools::setArpeggioReflect;
 
 // --- the copy operations of the multi recall base ---
 

@@ -101,7 +101,6 @@ bool collect(ContSrv::Data& data, unsigned short first, std::span<const Record::
 namespace multi_reflect_jobs
 {
 
-using namespace MultiJobLeaf;
 using MultiJobTools::setArpeggioReflect;
 
 constexpr std::span<const Record::Step> multiSteps(unsigned short first, unsigned short count)
@@ -132,7 +131,15 @@ void seekPast(ContSrv::Data& data, const std::vector<Record::Item>& items)
 }
 
 } // namespace multi_reflect_jobs
-using namespace multi_reflect_jobs;
+using CMA::MultiJobLeaf::PartLimit;
+using CMA::MultiJobLeaf::PartSwitch;
+using multi_reflect_jobs::commonBlockSteps;
+using multi_reflect_jobs::keptCommonLeafSum;
+using multi_reflect_jobs::multiNameLength;
+using multi_reflect_jobs::multiSteps;
+using multi_reflect_jobs::partBlockSteps;
+using multi_reflect_jobs::seekPast;
+using MultiJobTools::setArpeggioReflect;
 
 // --- MultiRecallBase ---
 

@@ -26,7 +26,6 @@ namespace CMA
 namespace multi_store_jobs
 {
 
-using namespace MultiJobLeaf;
 using MultiJobTools::readCells;
 using MultiJobTools::setArpeggioReflect;
 
@@ -72,7 +71,33 @@ void setName(MultiParameterModel& multi, const std::string& name, bool force)
 }
 
 } // namespace multi_store_jobs
-using namespace multi_store_jobs;
+using CMA::MultiJobLeaf::ArpeggioCounter;
+using CMA::MultiJobLeaf::ArpeggioTempo;
+using CMA::MultiJobLeaf::AudioInsertionSwitch;
+using CMA::MultiJobLeaf::DialogExecute;
+using CMA::MultiJobLeaf::MultiCurrentNumber;
+using CMA::MultiJobLeaf::MultiProgramNumber;
+using CMA::MultiJobLeaf::PartInsertionSwitch;
+using CMA::MultiJobLeaf::PartLimit;
+using CMA::MultiJobLeaf::PartProgram;
+using multi_store_jobs::arpeggioCommonLeafSum;
+using multi_store_jobs::arpeggioPartFlagSum;
+using multi_store_jobs::arpeggioPartLeaf16Sum;
+using multi_store_jobs::arpeggioPartLeaf8Sum;
+using multi_store_jobs::audioPartModeLeafSum;
+using multi_store_jobs::chorusLeafSum;
+using multi_store_jobs::commonLeafSum;
+using multi_store_jobs::gmDrumBankMsb;
+using multi_store_jobs::gmDrumPart;
+using multi_store_jobs::initEffectType;
+using multi_store_jobs::initLeaf;
+using multi_store_jobs::initLeaves;
+using multi_store_jobs::masterEqLeafSum;
+using multi_store_jobs::originByNumber;
+using multi_store_jobs::reverbLeafSum;
+using multi_store_jobs::setName;
+using MultiJobTools::readCells;
+using MultiJobTools::setArpeggioReflect;
 
 // --- MultiStoreBase ---
 

@@ -18,15 +18,15 @@ namespace CMA
 namespace remote_jobs
 {
 
-using namespace JobLeaf;
-
 ModelSrv::ModelPart* firstController(RemoteParameterModel& remote)
 {
     return remote.getControllerSum() > 0 ? &remote.controller(0) : nullptr;
 }
 
 } // namespace remote_jobs
-using namespace remote_jobs;
+using CMA::JobLeaf::AddControlTemplateNumber;
+using CMA::JobLeaf::AddCurrentTemplateStore;
+using remote_jobs::firstController;
 
 // --- RemoteReflect ---
 

@@ -58,7 +58,11 @@ void clearModeEdit(AdditionalParameterModel* additional)
 }
 
 } // namespace system_jobs
-using namespace system_jobs;
+using system_jobs::clearModeEdit;
+using system_jobs::clickTypeLeaf;
+using system_jobs::clickVoiceBank;
+using system_jobs::recordNodes;
+using system_jobs::systemNumber;
 
 // --- SystemReflect ---
 

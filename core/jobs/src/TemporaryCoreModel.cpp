@@ -32,7 +32,7 @@ template <class Model> void stopAndRelease(Model*& model)
 }
 
 } // namespace temporary_core_model
-using namespace temporary_core_model;
+using temporary_core_model::started;
 
 const CoreModelSpec TemporaryCoreModel::defaultSpec{{1, 1, 2},       {1, 2, 1}, {1, 2, 1}, {1, 1, 1},
                                                     {1, 1, 2, 1, 1}, {4},       {12},      0};

@@ -20,8 +20,6 @@ namespace CMA
 namespace voice_compare_jobs
 {
 
-using namespace VoiceLeaf;
-
 AdditionalParameterModel::PartNode* additionalPart(JobReceiver& job, unsigned short part)
 {
     AdditionalParameterModel* additional = job.getAddModel();
@@ -42,7 +40,9 @@ void endHere(ContSrv::Data& data)
 }
 
 } // namespace voice_compare_jobs
-using namespace voice_compare_jobs;
+using voice_compare_jobs::additionalPart;
+using voice_compare_jobs::endHere;
+using voice_compare_jobs::voiceTypeOf;
 
 // --- VoiceRecallCompare ---
 

@@ -24,8 +24,6 @@ namespace CMA
 namespace voice_jobs
 {
 
-using namespace VoiceLeaf;
-
 // Arpeggio leaves announced by a skip of the second common block.
 constexpr unsigned short arpeggioCommonLeaf8Sum = 7;
 constexpr unsigned short arpeggioCommonLeaf16Sum = 1;
@@ -72,7 +70,27 @@ bool voiceBank(unsigned char msb, unsigned char lsb, unsigned char program, bool
 }
 
 } // namespace voice_jobs
-using namespace voice_jobs;
+using CMA::VoiceLeaf::ArpeggioReflect;
+using CMA::VoiceLeaf::ArpeggioSwitch;
+using CMA::VoiceLeaf::CommonCurrentSelectPart;
+using CMA::VoiceLeaf::ControllerReset;
+using CMA::VoiceLeaf::GroupKeepArpeggio;
+using CMA::VoiceLeaf::NumberOfElement;
+using CMA::VoiceLeaf::ParamWithVoice;
+using CMA::VoiceLeaf::PartProgramChangeBegins;
+using CMA::VoiceLeaf::PartProgramChangeFinish;
+using CMA::VoiceLeaf::WaveNumber;
+using CMA::VoiceLeaf::WaveSelect;
+using voice_jobs::announceFirst;
+using voice_jobs::arpeggioCommonLeaf16Sum;
+using voice_jobs::arpeggioCommonLeaf8Sum;
+using voice_jobs::arpeggioPartLeaf16Sum;
+using voice_jobs::arpeggioPartLeaf8Sum;
+using voice_jobs::normalElementSum;
+using voice_jobs::partEqLeafSum;
+using voice_jobs::readCells;
+using voice_jobs::touch;
+using voice_jobs::voiceBank;
 
 // --- VoiceReflect ---
 

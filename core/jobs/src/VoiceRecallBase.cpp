@@ -25,7 +25,6 @@ namespace CMA
 namespace voice_recall_base
 {
 
-using namespace VoiceLeaf;
 using Record::Item;
 
 unsigned int imageSize(ModelSrv::ModelPart& node)
@@ -155,7 +154,6 @@ void writeOrEmpty(ContSrv::Data& data, ModelSrv::ModelPart* node)
 }
 
 } // namespace voice_recall_base
-using namespace voice_recall_base;
 
 // --- JobTools: the voice records of the recall ---
 
@@ -167,7 +165,19 @@ VoiceParameterModel* voiceOfPart(CoreModel& core, unsigned short part)
     return part == JobTools::MetronomePart ? core.metronome() : core.voice(part);
 }
 } // namespace voice_recall_base
-using namespace voice_recall_base;
+using CMA::VoiceLeaf::ArpeggioReflect;
+using CMA::VoiceLeaf::GroupKeepArpeggio;
+using CMA::VoiceLeaf::KeybankTotalCount;
+using CMA::VoiceLeaf::NumberOfElement;
+using CMA::VoiceLeaf::ParamWithVoice;
+using CMA::VoiceLeaf::WaveNumber;
+using CMA::VoiceLeaf::WaveSelect;
+using voice_recall_base::collectVoice;
+using voice_recall_base::seekTo;
+using voice_recall_base::VoiceItems;
+using voice_recall_base::voiceOfPart;
+using voice_recall_base::writeLengthOnly;
+using voice_recall_base::writeOrEmpty;
 
 unsigned int JobTools::deserializeDataToVoiceInsertionNode(ContSrv::Data* data, unsigned short part)
 {

@@ -642,7 +642,22 @@ private:
 };
 
 } // namespace additional_parameter_updater
-using namespace additional_parameter_updater;
+using additional_parameter_updater::AdditionalBypassParam8Updater;
+using additional_parameter_updater::AdditionalCommonParam8Updater;
+using additional_parameter_updater::AdditionalElementParam8Updater;
+using additional_parameter_updater::AdditionalFavoriteParam8Updater;
+using additional_parameter_updater::AdditionalPartParam8MIDIMeassageSpecInterface;
+using additional_parameter_updater::AdditionalPartParam8Updater;
+using additional_parameter_updater::AdditionalRemoteParam8Updater;
+using additional_parameter_updater::AdditionalSystemParam8Updater;
+using additional_parameter_updater::AdditionalTempoParam16Updater;
+using additional_parameter_updater::AdditionalTempoParam8Updater;
+using additional_parameter_updater::AdditionalUtilityParam8Updater;
+using additional_parameter_updater::AdditionalVoiceParam8MIDIMeassageSpecInterface;
+using additional_parameter_updater::AdditionaMultiParam8Updater;
+using additional_parameter_updater::AdditionaVoiceParam8Updater;
+using additional_parameter_updater::bulkAny;
+using additional_parameter_updater::bulkTg;
 
 struct AdditionalParameterUpdater::Parts
 {

@@ -47,7 +47,7 @@ private:
 };
 
 } // namespace arpeggio_parameter_updater
-using namespace arpeggio_parameter_updater;
+using arpeggio_parameter_updater::ArpeggioUpdaterToSendMIDIMeassage;
 
 struct ArpeggioParameterUpdater::Parts
 {

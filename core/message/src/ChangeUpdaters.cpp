@@ -101,7 +101,28 @@ void watchElements(WatchingUpdater<T>& updater, VoiceParameterModelMap& voices, 
 }
 
 } // namespace change_updaters
-using namespace change_updaters;
+using change_updaters::addFirstLeaf;
+using change_updaters::addMultiProgram;
+using change_updaters::commonElementCount;
+using change_updaters::elementWaveNumber;
+using change_updaters::elementWaveSelect;
+using change_updaters::firstPerformanceLsb;
+using change_updaters::leaf;
+using change_updaters::masterBankLsb;
+using change_updaters::masterBankMsb;
+using change_updaters::masterModeChange;
+using change_updaters::masterProgram;
+using change_updaters::metronomeBank;
+using change_updaters::metronomePart;
+using change_updaters::partBankLsb;
+using change_updaters::partBankMsb;
+using change_updaters::partProgram;
+using change_updaters::reflectElementWave;
+using change_updaters::sequencerClickType;
+using change_updaters::stopAllEvent;
+using change_updaters::voiceContent;
+using change_updaters::watchElements;
+using change_updaters::WaveOf;
 
 void runJobDirectly(JobReceiver& job, std::initializer_list<JobCell> cells)
 {

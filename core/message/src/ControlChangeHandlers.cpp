@@ -455,7 +455,7 @@ constexpr HandlerTable makeTable()
 constexpr HandlerTable handlerTable = makeTable();
 
 } // namespace control_change_handlers
-using namespace control_change_handlers;
+using control_change_handlers::handlerTable;
 
 // Every number not set above (33, 43, 67, 69, 70, 92, 94, 95, 122 among them) is dropped.
 const ControlChangeHandler convertControlChangeToModel[128] = {

@@ -39,7 +39,8 @@ template <class Updater> void enableIfAny(const std::unique_ptr<Updater>& update
 }
 
 } // namespace core_model_server
-using namespace core_model_server;
+using core_model_server::enableIfAny;
+using core_model_server::insertionSwitchLeaf;
 
 // --- CoreModel ---
 

@@ -67,7 +67,30 @@ void rewrite(ModelSrv::ModelParameters<unsigned char>& leaves, unsigned short in
 }
 
 } // namespace correction_updaters
-using namespace correction_updaters;
+using correction_updaters::categoryMain;
+using correction_updaters::categorySub;
+using correction_updaters::commonChorusSend;
+using correction_updaters::commonReverbSend;
+using correction_updaters::CreatorVoice;
+using correction_updaters::creatorVoices;
+using correction_updaters::elementEqFirst;
+using correction_updaters::elementEqPresets;
+using correction_updaters::elementEqType;
+using correction_updaters::eqLowFrequency;
+using correction_updaters::eqLowFrequencyPeakLeast;
+using correction_updaters::eqLowShape;
+using correction_updaters::eqLowShapePeak;
+using correction_updaters::leaf;
+using correction_updaters::leavesOf;
+using correction_updaters::partChorusSend;
+using correction_updaters::partMode;
+using correction_updaters::partReverbSend;
+using correction_updaters::partSendMaximum;
+using correction_updaters::quietGroup;
+using correction_updaters::rewrite;
+using correction_updaters::voiceChorusSend;
+using correction_updaters::voiceMonoPoly;
+using correction_updaters::voiceReverbSend;
 
 VoiceCommonCorrectUpdater::VoiceCommonCorrectUpdater(VoiceParameterModelMap& voices,
                                                      unsigned short voiceCount)

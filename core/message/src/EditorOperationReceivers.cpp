@@ -593,7 +593,7 @@ public:
 };
 
 } // namespace editor_operation_receivers
-using namespace editor_operation_receivers;
+using editor_operation_receivers::has;
 
 // --- favourites (area 71): the receiver stands under its mid byte and takes the program from the low byte
 // ---
@@ -675,7 +675,41 @@ SysExHighBase* blocksOfOneLeaf(std::initializer_list<std::pair<unsigned char, MI
 }
 
 } // namespace editor_operation_receivers
-using namespace editor_operation_receivers;
+using editor_operation_receivers::blocksOfOneLeaf;
+using editor_operation_receivers::newNode;
+using editor_operation_receivers::ReceiveFavoriteOperateTempoIntExt;
+using editor_operation_receivers::ReceiveFvrtOperateDrumVoiceGm;
+using editor_operation_receivers::ReceiveFvrtOperateDrumVoicePre;
+using editor_operation_receivers::ReceiveFvrtOperateDrumVoiceUser;
+using editor_operation_receivers::ReceiveFvrtOperateNormalVoiceGm;
+using editor_operation_receivers::ReceiveFvrtOperateNormalVoicePre2;
+using editor_operation_receivers::ReceiveFvrtOperateNormalVoicePre3;
+using editor_operation_receivers::ReceiveFvrtOperateNormalVoicePre4;
+using editor_operation_receivers::ReceiveFvrtOperateNormalVoicePre5;
+using editor_operation_receivers::ReceiveFvrtOperateNormalVoicePre6;
+using editor_operation_receivers::ReceiveFvrtOperateNormalVoicePre7;
+using editor_operation_receivers::ReceiveFvrtOperateNormalVoicePre8;
+using editor_operation_receivers::ReceiveFvrtOperateNormalVoiceUser1;
+using editor_operation_receivers::ReceiveFvrtOperateNormalVoiceUser2;
+using editor_operation_receivers::ReceiveFvrtOperateNormalVoiceUser3;
+using editor_operation_receivers::ReceiveFvrtOperateNormalVoiceUser4;
+using editor_operation_receivers::ReceiveGeneralOperateAsgnFuncSw;
+using editor_operation_receivers::ReceiveGeneralOperateChangeMix;
+using editor_operation_receivers::ReceiveGeneralOperateCopyMixVoice;
+using editor_operation_receivers::ReceiveGeneralOperateFxBypassSw;
+using editor_operation_receivers::ReceiveGeneralOperateQuickSetupNumber;
+using editor_operation_receivers::ReceiveGeneralOperateStoreInformationMessage;
+using editor_operation_receivers::ReceiveGeneralOperateStoreMultiNumber;
+using editor_operation_receivers::ReceiveGeneralOperateStoreSystem;
+using editor_operation_receivers::ReceiveModeChange;
+using editor_operation_receivers::ReceiveMultiOperateMultiChange;
+using editor_operation_receivers::ReceiveMultiOperateMute;
+using editor_operation_receivers::ReceiveMultiOperateSelectedPart;
+using editor_operation_receivers::ReceiveMultiOperateSetup;
+using editor_operation_receivers::ReceiveMultiOperateSolo;
+using editor_operation_receivers::ReceivePartSetControl;
+using editor_operation_receivers::ReceiveRemoteTemplateNumber;
+using editor_operation_receivers::ReceiveVoiceOperateVoiceChange;
 
 void SystemExclusiveHolder::buildEditorCommunication()
 {

@@ -34,7 +34,10 @@ unsigned char leafOf(ModelSrv::ModelPart* part, unsigned short leaf, unsigned sh
 }
 
 } // namespace master_parameter_updater
-using namespace master_parameter_updater;
+using master_parameter_updater::knobFunctionLeaf;
+using master_parameter_updater::leafOf;
+using master_parameter_updater::masterProhibitedLeaf;
+using master_parameter_updater::sliderFunctionLeaf;
 
 class MasterCommonNameSysExSpecInterfaceTable : public NameSysExSpecInterface
 {

@@ -195,7 +195,10 @@ public:
 };
 
 } // namespace metronome_parameter_updater
-using namespace metronome_parameter_updater;
+using metronome_parameter_updater::MetronomeCommonParam8ConvertUpdater;
+using metronome_parameter_updater::MetronomeElementParam16ConvertUpdater;
+using metronome_parameter_updater::MetronomeElementParam8ConvertUpdater;
+using metronome_parameter_updater::MetronomeSpecinterfaceTable;
 
 struct MetronomeParameterUpdater::Parts
 {

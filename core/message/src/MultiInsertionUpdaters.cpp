@@ -35,7 +35,12 @@ bool isSysExLeaf(unsigned short index)
 }
 
 } // namespace multi_insertion_updaters
-using namespace multi_insertion_updaters;
+using multi_insertion_updaters::effectCategoryLeaf;
+using multi_insertion_updaters::effectTypeLeaf;
+using multi_insertion_updaters::isSysExLeaf;
+using multi_insertion_updaters::multiConnectTypeLeaf;
+using multi_insertion_updaters::switchOffValue;
+using multi_insertion_updaters::systemConnectTypeLeaf;
 
 bool drawConnectTypeRecord(InsertionUnitManagementTool* units, TGInterfaceBuffer& buffer, unsigned char value)
 {

@@ -687,7 +687,18 @@ public:
 };
 
 } // namespace multi_parameter_updater
-using namespace multi_parameter_updater;
+using multi_parameter_updater::EffectChorusParam16ConvertUpdater;
+using multi_parameter_updater::EffectParam8ConvertUpdater;
+using multi_parameter_updater::EffectReverbParam16ConvertUpdater;
+using multi_parameter_updater::MasterEqParam8ConvertUpdater;
+using multi_parameter_updater::MultiAudioInputPartConvertUpdater;
+using multi_parameter_updater::MultiCommonNameConvertUpdater;
+using multi_parameter_updater::MultiCommonParam8ConvertUpdater;
+using multi_parameter_updater::MultiEditFlags;
+using multi_parameter_updater::MultiMasterEffectParam16ConvertUpdater;
+using multi_parameter_updater::MultiPartEqParam8ConvertUpdater;
+using multi_parameter_updater::MultiPartParam8ConvertUpdater;
+using multi_parameter_updater::MultiPartVoiceConvertUpdater;
 
 struct MultiParameterUpdater::Parts
 {

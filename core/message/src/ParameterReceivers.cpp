@@ -373,7 +373,36 @@ using RecevedVoiceAuditionParam16 =
     RecevedAt<RecevedParam16, InVoice<&Voice::audition, &decltype(Voice::audition)::param16>>;
 
 } // namespace parameter_receivers
-using namespace parameter_receivers;
+using parameter_receivers::RecevedMultiAudioInPartParam8;
+using parameter_receivers::RecevedMultiChorusParam16;
+using parameter_receivers::RecevedMultiChorusParam16ForVoiceMode;
+using parameter_receivers::RecevedMultiChorusParam8;
+using parameter_receivers::RecevedMultiChorusParam8ForVoiceMode;
+using parameter_receivers::RecevedMultiCommonName;
+using parameter_receivers::RecevedMultiCommonParam8;
+using parameter_receivers::RecevedMultiInsertionAParam16;
+using parameter_receivers::RecevedMultiInsertionBParam16;
+using parameter_receivers::RecevedMultiMasterEffParam16;
+using parameter_receivers::RecevedMultiMasterEffParam8;
+using parameter_receivers::RecevedMultiMasterEqParam8;
+using parameter_receivers::RecevedMultiPartEqParam8;
+using parameter_receivers::RecevedMultiPartEqParam8ForVoiceMode;
+using parameter_receivers::RecevedMultiPartParam8;
+using parameter_receivers::RecevedMultiPartVoice;
+using parameter_receivers::RecevedMultiReverbParam16;
+using parameter_receivers::RecevedMultiReverbParam16ForVoiceMode;
+using parameter_receivers::RecevedMultiReverbParam8;
+using parameter_receivers::RecevedMultiReverbParam8ForVoiceMode;
+using parameter_receivers::RecevedVoiceAuditionParam16;
+using parameter_receivers::RecevedVoiceAuditionParam8;
+using parameter_receivers::RecevedVoiceCommonName;
+using parameter_receivers::RecevedVoiceCommonParam8;
+using parameter_receivers::RecevedVoiceElementParam16;
+using parameter_receivers::RecevedVoiceElementParam8;
+using parameter_receivers::RecevedVoiceInsertionAParam16;
+using parameter_receivers::RecevedVoiceInsertionBParam16;
+using parameter_receivers::RecevedVoiceInsertionParam16;
+using parameter_receivers::RecevedVoiceInsertionParam8;
 
 #define TARNLOW_DEFINE_RECEIVER_FACTORY(name)                                                                \
     MIDIBase* new##name(unsigned short index, unsigned char dataSize)                                        \

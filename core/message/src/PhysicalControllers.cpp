@@ -24,7 +24,24 @@ constexpr unsigned short ReceiveFootController1 = 33, ReceiveFootController2 = 3
                          ReceiveFunction1 = 40, ReceiveFunction2 = 41;
 
 } // namespace physical_controllers
-using namespace physical_controllers;
+using physical_controllers::Assign1Number;
+using physical_controllers::Assign2Number;
+using physical_controllers::AssignableSwitch1Number;
+using physical_controllers::AssignableSwitch2Number;
+using physical_controllers::BreathNumber;
+using physical_controllers::FootControl1Number;
+using physical_controllers::FootControl2Number;
+using physical_controllers::FootSwitchNumber;
+using physical_controllers::ReceiveAssign1;
+using physical_controllers::ReceiveAssign2;
+using physical_controllers::ReceiveBreath;
+using physical_controllers::ReceiveFootController1;
+using physical_controllers::ReceiveFootController2;
+using physical_controllers::ReceiveFootSwitch;
+using physical_controllers::ReceiveFunction1;
+using physical_controllers::ReceiveFunction2;
+using physical_controllers::ReceiveRibbon;
+using physical_controllers::RibbonNumber;
 
 std::atomic<unsigned long long> PhysycalControlNumberUpdater::numbersVersion_{0};
 

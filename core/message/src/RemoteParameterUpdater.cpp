@@ -25,7 +25,9 @@ constexpr unsigned char controllerMid = 0x10;
 constexpr unsigned short parameterIdLength = 9;
 
 } // namespace remote_parameter_updater
-using namespace remote_parameter_updater;
+using remote_parameter_updater::controllerMid;
+using remote_parameter_updater::parameterIdLength;
+using remote_parameter_updater::remotePort;
 
 class RemoteTemplateNameSysExSpecIfTable : public NameSysExSpecInterface
 {

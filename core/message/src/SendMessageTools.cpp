@@ -58,7 +58,30 @@ unsigned char lowByte(unsigned int v)
 }
 
 } // namespace send_message_tools
-using namespace send_message_tools;
+using send_message_tools::commonBufferSize;
+using send_message_tools::controllerDefaults;
+using send_message_tools::favoriteMidByte;
+using send_message_tools::leafAudioMute;
+using send_message_tools::leafAudioOutputSelect;
+using send_message_tools::leafAudioVolume;
+using send_message_tools::lowByte;
+using send_message_tools::rpnReset;
+using send_message_tools::sysExMessageLength;
+using send_message_tools::tgCommand_Category_Effect;
+using send_message_tools::tgCommand_Category_Insertion;
+using send_message_tools::tgCommand_Category_Voice;
+using send_message_tools::tgCommand_Category_Waveform;
+using send_message_tools::tgCommand_ControllerDefaults;
+using send_message_tools::tgCommand_ControllerReset;
+using send_message_tools::tgCommand_Damp;
+using send_message_tools::tgCommand_EffectEditorMessage;
+using send_message_tools::tgCommand_GetPvxValue;
+using send_message_tools::tgCommand_MeasureTiming;
+using send_message_tools::tgCommand_SetBoxControlValue;
+using send_message_tools::tgCommand_SetTempo;
+using send_message_tools::tgCommand_UserWaveform;
+using send_message_tools::voiceBufferSize;
+using send_message_tools::waveformBufferSize;
 
 unsigned char ownerIdFromGroupId(unsigned short groupId)
 {

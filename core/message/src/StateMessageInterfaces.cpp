@@ -63,7 +63,19 @@ unsigned char voiceTypeOf(VoiceParameterModel* voice)
 }
 
 } // namespace state_message_interfaces
-using namespace state_message_interfaces;
+using state_message_interfaces::audioInsertionSwitchBit;
+using state_message_interfaces::audioInsertionSwitchLeaf;
+using state_message_interfaces::audioPartMidBase;
+using state_message_interfaces::effectTypeValue;
+using state_message_interfaces::insertionSwitchParts;
+using state_message_interfaces::knobSliderValue;
+using state_message_interfaces::multiKnobSelectLeaf;
+using state_message_interfaces::multiSliderSelectLeaf;
+using state_message_interfaces::partDetuneLeaf;
+using state_message_interfaces::partInsertionSwitchLeaf;
+using state_message_interfaces::voiceKnobSelectLeaf;
+using state_message_interfaces::voiceSliderSelectLeaf;
+using state_message_interfaces::voiceTypeOf;
 
 unsigned char sendVoiceTypeOfRoot(ModelSrv::ModelPart* part)
 {

@@ -375,161 +375,311 @@ template <unsigned short N> constexpr SysExSpecTable spec(const Sizes<N>& sizes)
 }
 
 } // namespace sys_ex_address_tables
-using namespace sys_ex_address_tables;
 
-const SysExAddrTable sysExSystemParam8AddrTable = addr(systemParam8);
-const SysExAddrTable sysExSystemParam16AddrTable = addr(systemParam16);
-const SysExAddrTable sysExVoiceAudioPartParam8AddrTable = addr(voiceAudioPartParam8);
-const SysExAddrTable sysExVoiceMasterEqParam8AddrTable = addr(voiceMasterEqParam8);
-const SysExAddrTable sysExPerfMasterEqParam8AddrTable = addr(perfMasterEqParam8);
-const SysExAddrTable sysExMultiMasterEqParam8AddrTable = addr(multiMasterEqParam8);
-const SysExAddrTable sysExVoiceMasterEffectParam8AddrTable = addr(voiceMasterEffectParam8);
-const SysExAddrTable sysExPerfMasterEffectParam8AddrTable = addr(perfMasterEffectParam8);
-const SysExAddrTable sysExMultiMasterEffectParam8AddrTable = addr(multiMasterEffectParam8);
-const SysExAddrTable sysExSystemQuickSetupParam8AddrTable = addr(systemQuickSetupParam8);
-const SysExAddrTable sysExSystemSeqSetupParam8AddrTable = addr(systemSeqSetupParam8);
-const SysExAddrTable sysExSystemRemoteParam8AddrTable = addr(systemRemoteParam8);
-const SysExAddrTable sysExRemoteCommonParam8AddrTable = addr(remoteCommonParam8);
-const SysExAddrTable sysExRemoteControllerParam8AddrTable = addr(remoteControllerParam8);
-const SysExAddrTable sysExMasterCommonParam8AddrTable = addr(masterCommonParam8);
-const SysExAddrTable sysExMasterZoneParam8AddrTable = addr(masterZoneParam8);
-const SysExAddrTable sysExPerfCommonParam8AddrTable = addr(perfCommonParam8);
-const SysExAddrTable sysExMultiCommonParam8AddrTable = addr(multiCommonParam8);
-const SysExAddrTable sysExPerfPartParam8AddrTable = addr(perfPartParam8);
-const SysExAddrTable sysExMultiPartParam8AddrTable = addr(multiPartParam8);
-const SysExAddrTable sysExPerfPartVoiceAddrTable = addr(perfPartVoice);
-const SysExAddrTable sysExMultiPartVoiceAddrTable = addr(multiPartVoice);
-const SysExAddrTable sysExPerfAudioPartParam8AddrTable = addr(perfAudioPartParam8);
-const SysExAddrTable sysExMultiAudioPartParam8AddrTable = addr(multiAudioPartParam8);
-const SysExAddrTable sysExPerfReverbParam8AddrTable = addr(perfReverbParam8);
-const SysExAddrTable sysExMultiReverbParam8AddrTable = addr(multiReverbParam8);
-const SysExAddrTable sysExNormalVoiceReverbParam8AddrTable = addr(normalVoiceReverbParam8);
-const SysExAddrTable sysExDrumVoiceReverbParam8AddrTable = addr(drumVoiceReverbParam8);
-const SysExAddrTable sysExPerfChorusParam8AddrTable = addr(perfChorusParam8);
-const SysExAddrTable sysExMultiChorusParam8AddrTable = addr(multiChorusParam8);
-const SysExAddrTable sysExNormalVoiceChorusParam8AddrTable = addr(normalVoiceChorusParam8);
-const SysExAddrTable sysExDrumVoiceChorusParam8AddrTable = addr(drumVoiceChorusParam8);
-const SysExAddrTable sysExPerfArpCommonParam8AddrTable = addr(perfArpCommonParam8);
-const SysExAddrTable sysExMultiArpCommonParam8AddrTable = addr(multiArpCommonParam8);
-const SysExAddrTable sysExNormalVoiceArpCommonParam8AddrTable = addr(normalVoiceArpCommonParam8);
-const SysExAddrTable sysExDrumVoiceArpCommonParam8AddrTable = addr(drumVoiceArpCommonParam8);
-const SysExAddrTable sysExPerfArpCommonParam16AddrTable = addr(perfArpCommonParam16);
-const SysExAddrTable sysExMultiArpCommonParam16AddrTable = addr(multiArpCommonParam16);
-const SysExAddrTable sysExNormalVoiceArpCommonParam16AddrTable = addr(normalVoiceArpCommonParam16);
-const SysExAddrTable sysExDrumVoiceArpCommonParam16AddrTable = addr(drumVoiceArpCommonParam16);
-const SysExAddrTable sysExPerfArpPartParam8AddrTable = addr(perfArpPartParam8);
-const SysExAddrTable sysExMultiArpPartParam8AddrTable = addr(multiArpPartParam8);
-const SysExAddrTable sysExNormalVoiceArpPartParam8AddrTable = addr(normalVoiceArpPartParam8);
-const SysExAddrTable sysExDrumVoiceArpPartParam8AddrTable = addr(drumVoiceArpPartParam8);
-const SysExAddrTable sysExPerfArpPartParam16AddrTable = addr(perfArpPartParam16);
-const SysExAddrTable sysExMultiArpPartParam16AddrTable = addr(multiArpPartParam16);
-const SysExAddrTable sysExNormalVoiceArpPartParam16AddrTable = addr(normalVoiceArpPartParam16);
-const SysExAddrTable sysExDrumVoiceArpPartParam16AddrTable = addr(drumVoiceArpPartParam16);
-const SysExAddrTable sysExPerfPartEqParam8AddrTable = addr(perfPartEqParam8);
-const SysExAddrTable sysExMultiPartEqParam8AddrTable = addr(multiPartEqParam8);
-const SysExAddrTable sysExNormalVoicePartEqParam8AddrTable = addr(normalVoicePartEqParam8);
-const SysExAddrTable sysExDrumVoicePartEqParam8AddrTable = addr(drumVoicePartEqParam8);
-const SysExAddrTable sysExNormalVoiceCommonParam8AddrTable = addr(normalVoiceCommonParam8);
-const SysExAddrTable sysExDrumVoiceCommonParam8AddrTable = addr(drumVoiceCommonParam8);
-const SysExAddrTable sysExNormalVoiceElementParam8AddrTable = addr(normalVoiceElementParam8);
-const SysExAddrTable sysExDrumVoiceElementParam8AddrTable = addr(drumVoiceElementParam8);
-const SysExAddrTable sysExNormalVoiceElementParam16AddrTable = addr(normalVoiceElementParam16);
-const SysExAddrTable sysExDrumVoiceElementParam16AddrTable = addr(drumVoiceElementParam16);
-const SysExAddrTable sysExNormalVoiceInsParam8AddrTable = addr(normalVoiceInsParam8);
-const SysExAddrTable sysExDrumVoiceInsParam8AddrTable = addr(drumVoiceInsParam8);
-const SysExAddrTable sysExNormalVoiceAuditionParam8AddrTable = addr(normalVoiceAuditionParam8);
-const SysExAddrTable sysExDrumVoiceAuditionParam8AddrTable = addr(drumVoiceAuditionParam8);
-const SysExAddrTable sysExNormalVoiceAuditionParam16AddrTable = addr(normalVoiceAuditionParam16);
-const SysExAddrTable sysExDrumVoiceAuditionParam16AddrTable = addr(drumVoiceAuditionParam16);
-const SysExAddrTable sysExAddCommonParam8AddrTable = addr(addCommonParam8);
-const SysExAddrTable sysExAddPartParam8AddrTable = addr(addPartParam8);
-const SysExAddrTable sysExAddMultiParam8AddrTable = addr(addMultiParam8);
-const SysExAddrTable sysExAddVoiceParam8AddrTable = addr(addVoiceParam8);
-const SysExAddrTable sysExAddRemoteParam8AddrTable = addr(addRemoteParam8);
-const SysExAddrTable sysExAddBypassParam8AddrTable = addr(addBypassParam8);
-const SysExAddrTable sysExAddTempoParam8AddrTable = addr(addTempoParam8);
-const SysExAddrTable sysExAddPrfrmParam8AddrTable = addr(addPrfrmParam8);
-const SysExAddrTable sysExAddElementParam8AddrTable = addr(addElementParam8);
-const SysExAddrTable sysExPerfNameAddrTable = addr(perfName);
-const SysExAddrTable sysExMultiNameAddrTable = addr(multiName);
-const SysExAddrTable sysExNormalVoiceNameAddrTable = addr(normalVoiceName);
-const SysExAddrTable sysExDrumVoiceNameAddrTable = addr(drumVoiceName);
-const SysExAddrTable sysExMasterNameAddrTable = addr(masterName);
-const SysExAddrTable sysExMicroTuningNameAddrTable = addr(sys_ex_address_tables::microTuningName);
-const SysExAddrTable sysExQuickSetupNameAddrTable = addr(quickSetupName);
-const SysExAddrTable sysExRemoteTemplateNameAddrTable = addr(remoteTemplateName);
-const SysExAddrTable sysExRemoteVstiNameAddrTable = addr(remoteVstiName);
-const SysExAddrTable sysExControllerParamNameAddrTable = addr(controllerParamName);
-const SysExAddrTable sysExControllerParamIdAddrTable = addr(controllerParamId);
-const SysExAddrTable sysExSystemMicroTuningParam8AddrTable = addr(systemMicroTuningParam8);
-const SysExAddrTable sysExPerfReverbParam16AddrTable = addr(perfReverbParam16);
-const SysExAddrTable sysExMultiReverbParam16AddrTable = addr(multiReverbParam16);
-const SysExAddrTable sysExNormalVoiceReverbParam16AddrTable = addr(normalVoiceReverbParam16);
-const SysExAddrTable sysExDrumVoiceReverbParam16AddrTable = addr(drumVoiceReverbParam16);
-const SysExAddrTable sysExPerfChorusParam16AddrTable = addr(perfChorusParam16);
-const SysExAddrTable sysExMultiChorusParam16AddrTable = addr(multiChorusParam16);
-const SysExAddrTable sysExNormalVoiceChorusParam16AddrTable = addr(normalVoiceChorusParam16);
-const SysExAddrTable sysExDrumVoiceChorusParam16AddrTable = addr(drumVoiceChorusParam16);
-const SysExAddrTable sysExPerfInsAParam16AddrTable = addr(perfInsAParam16);
-const SysExAddrTable sysExMultiInsAParam16AddrTable = addr(multiInsAParam16);
-const SysExAddrTable sysExNormalVoiceInsAParam16AddrTable = addr(normalVoiceInsAParam16);
-const SysExAddrTable sysExDrumVoiceInsAParam16AddrTable = addr(drumVoiceInsAParam16);
-const SysExAddrTable sysExADInsAParam16AddrTable = addr(aDInsAParam16);
-const SysExAddrTable sysExPerfInsBParam16AddrTable = addr(perfInsBParam16);
-const SysExAddrTable sysExMultiInsBParam16AddrTable = addr(multiInsBParam16);
-const SysExAddrTable sysExNormalVoiceInsBParam16AddrTable = addr(normalVoiceInsBParam16);
-const SysExAddrTable sysExDrumVoiceInsBParam16AddrTable = addr(drumVoiceInsBParam16);
-const SysExAddrTable sysExADInsBParam16AddrTable = addr(aDInsBParam16);
-const SysExAddrTable sysExPerfMasterEffectParam16AddrTable = addr(perfMasterEffectParam16);
-const SysExAddrTable sysExMultiMasterEffectParam16AddrTable = addr(multiMasterEffectParam16);
-const SysExAddrTable sysExVoiceMasterEffectParam16AddrTable = addr(voiceMasterEffectParam16);
-const SysExAddrTable sysExNormalVoiceInsLParam16AddrTable = addr(normalVoiceInsLParam16);
-const SysExAddrTable sysExDrumVoiceInsLParam16AddrTable = addr(drumVoiceInsLParam16);
+const SysExAddrTable sysExSystemParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::systemParam8);
+const SysExAddrTable sysExSystemParam16AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::systemParam16);
+const SysExAddrTable sysExVoiceAudioPartParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::voiceAudioPartParam8);
+const SysExAddrTable sysExVoiceMasterEqParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::voiceMasterEqParam8);
+const SysExAddrTable sysExPerfMasterEqParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::perfMasterEqParam8);
+const SysExAddrTable sysExMultiMasterEqParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::multiMasterEqParam8);
+const SysExAddrTable sysExVoiceMasterEffectParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::voiceMasterEffectParam8);
+const SysExAddrTable sysExPerfMasterEffectParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::perfMasterEffectParam8);
+const SysExAddrTable sysExMultiMasterEffectParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::multiMasterEffectParam8);
+const SysExAddrTable sysExSystemQuickSetupParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::systemQuickSetupParam8);
+const SysExAddrTable sysExSystemSeqSetupParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::systemSeqSetupParam8);
+const SysExAddrTable sysExSystemRemoteParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::systemRemoteParam8);
+const SysExAddrTable sysExRemoteCommonParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::remoteCommonParam8);
+const SysExAddrTable sysExRemoteControllerParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::remoteControllerParam8);
+const SysExAddrTable sysExMasterCommonParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::masterCommonParam8);
+const SysExAddrTable sysExMasterZoneParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::masterZoneParam8);
+const SysExAddrTable sysExPerfCommonParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::perfCommonParam8);
+const SysExAddrTable sysExMultiCommonParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::multiCommonParam8);
+const SysExAddrTable sysExPerfPartParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::perfPartParam8);
+const SysExAddrTable sysExMultiPartParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::multiPartParam8);
+const SysExAddrTable sysExPerfPartVoiceAddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::perfPartVoice);
+const SysExAddrTable sysExMultiPartVoiceAddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::multiPartVoice);
+const SysExAddrTable sysExPerfAudioPartParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::perfAudioPartParam8);
+const SysExAddrTable sysExMultiAudioPartParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::multiAudioPartParam8);
+const SysExAddrTable sysExPerfReverbParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::perfReverbParam8);
+const SysExAddrTable sysExMultiReverbParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::multiReverbParam8);
+const SysExAddrTable sysExNormalVoiceReverbParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::normalVoiceReverbParam8);
+const SysExAddrTable sysExDrumVoiceReverbParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::drumVoiceReverbParam8);
+const SysExAddrTable sysExPerfChorusParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::perfChorusParam8);
+const SysExAddrTable sysExMultiChorusParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::multiChorusParam8);
+const SysExAddrTable sysExNormalVoiceChorusParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::normalVoiceChorusParam8);
+const SysExAddrTable sysExDrumVoiceChorusParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::drumVoiceChorusParam8);
+const SysExAddrTable sysExPerfArpCommonParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::perfArpCommonParam8);
+const SysExAddrTable sysExMultiArpCommonParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::multiArpCommonParam8);
+const SysExAddrTable sysExNormalVoiceArpCommonParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::normalVoiceArpCommonParam8);
+const SysExAddrTable sysExDrumVoiceArpCommonParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::drumVoiceArpCommonParam8);
+const SysExAddrTable sysExPerfArpCommonParam16AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::perfArpCommonParam16);
+const SysExAddrTable sysExMultiArpCommonParam16AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::multiArpCommonParam16);
+const SysExAddrTable sysExNormalVoiceArpCommonParam16AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::normalVoiceArpCommonParam16);
+const SysExAddrTable sysExDrumVoiceArpCommonParam16AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::drumVoiceArpCommonParam16);
+const SysExAddrTable sysExPerfArpPartParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::perfArpPartParam8);
+const SysExAddrTable sysExMultiArpPartParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::multiArpPartParam8);
+const SysExAddrTable sysExNormalVoiceArpPartParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::normalVoiceArpPartParam8);
+const SysExAddrTable sysExDrumVoiceArpPartParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::drumVoiceArpPartParam8);
+const SysExAddrTable sysExPerfArpPartParam16AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::perfArpPartParam16);
+const SysExAddrTable sysExMultiArpPartParam16AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::multiArpPartParam16);
+const SysExAddrTable sysExNormalVoiceArpPartParam16AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::normalVoiceArpPartParam16);
+const SysExAddrTable sysExDrumVoiceArpPartParam16AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::drumVoiceArpPartParam16);
+const SysExAddrTable sysExPerfPartEqParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::perfPartEqParam8);
+const SysExAddrTable sysExMultiPartEqParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::multiPartEqParam8);
+const SysExAddrTable sysExNormalVoicePartEqParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::normalVoicePartEqParam8);
+const SysExAddrTable sysExDrumVoicePartEqParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::drumVoicePartEqParam8);
+const SysExAddrTable sysExNormalVoiceCommonParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::normalVoiceCommonParam8);
+const SysExAddrTable sysExDrumVoiceCommonParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::drumVoiceCommonParam8);
+const SysExAddrTable sysExNormalVoiceElementParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::normalVoiceElementParam8);
+const SysExAddrTable sysExDrumVoiceElementParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::drumVoiceElementParam8);
+const SysExAddrTable sysExNormalVoiceElementParam16AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::normalVoiceElementParam16);
+const SysExAddrTable sysExDrumVoiceElementParam16AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::drumVoiceElementParam16);
+const SysExAddrTable sysExNormalVoiceInsParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::normalVoiceInsParam8);
+const SysExAddrTable sysExDrumVoiceInsParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::drumVoiceInsParam8);
+const SysExAddrTable sysExNormalVoiceAuditionParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::normalVoiceAuditionParam8);
+const SysExAddrTable sysExDrumVoiceAuditionParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::drumVoiceAuditionParam8);
+const SysExAddrTable sysExNormalVoiceAuditionParam16AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::normalVoiceAuditionParam16);
+const SysExAddrTable sysExDrumVoiceAuditionParam16AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::drumVoiceAuditionParam16);
+const SysExAddrTable sysExAddCommonParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::addCommonParam8);
+const SysExAddrTable sysExAddPartParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::addPartParam8);
+const SysExAddrTable sysExAddMultiParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::addMultiParam8);
+const SysExAddrTable sysExAddVoiceParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::addVoiceParam8);
+const SysExAddrTable sysExAddRemoteParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::addRemoteParam8);
+const SysExAddrTable sysExAddBypassParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::addBypassParam8);
+const SysExAddrTable sysExAddTempoParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::addTempoParam8);
+const SysExAddrTable sysExAddPrfrmParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::addPrfrmParam8);
+const SysExAddrTable sysExAddElementParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::addElementParam8);
+const SysExAddrTable sysExPerfNameAddrTable = sys_ex_address_tables::addr(sys_ex_address_tables::perfName);
+const SysExAddrTable sysExMultiNameAddrTable = sys_ex_address_tables::addr(sys_ex_address_tables::multiName);
+const SysExAddrTable sysExNormalVoiceNameAddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::normalVoiceName);
+const SysExAddrTable sysExDrumVoiceNameAddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::drumVoiceName);
+const SysExAddrTable sysExMasterNameAddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::masterName);
+const SysExAddrTable sysExMicroTuningNameAddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::microTuningName);
+const SysExAddrTable sysExQuickSetupNameAddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::quickSetupName);
+const SysExAddrTable sysExRemoteTemplateNameAddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::remoteTemplateName);
+const SysExAddrTable sysExRemoteVstiNameAddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::remoteVstiName);
+const SysExAddrTable sysExControllerParamNameAddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::controllerParamName);
+const SysExAddrTable sysExControllerParamIdAddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::controllerParamId);
+const SysExAddrTable sysExSystemMicroTuningParam8AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::systemMicroTuningParam8);
+const SysExAddrTable sysExPerfReverbParam16AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::perfReverbParam16);
+const SysExAddrTable sysExMultiReverbParam16AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::multiReverbParam16);
+const SysExAddrTable sysExNormalVoiceReverbParam16AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::normalVoiceReverbParam16);
+const SysExAddrTable sysExDrumVoiceReverbParam16AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::drumVoiceReverbParam16);
+const SysExAddrTable sysExPerfChorusParam16AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::perfChorusParam16);
+const SysExAddrTable sysExMultiChorusParam16AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::multiChorusParam16);
+const SysExAddrTable sysExNormalVoiceChorusParam16AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::normalVoiceChorusParam16);
+const SysExAddrTable sysExDrumVoiceChorusParam16AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::drumVoiceChorusParam16);
+const SysExAddrTable sysExPerfInsAParam16AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::perfInsAParam16);
+const SysExAddrTable sysExMultiInsAParam16AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::multiInsAParam16);
+const SysExAddrTable sysExNormalVoiceInsAParam16AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::normalVoiceInsAParam16);
+const SysExAddrTable sysExDrumVoiceInsAParam16AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::drumVoiceInsAParam16);
+const SysExAddrTable sysExADInsAParam16AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::aDInsAParam16);
+const SysExAddrTable sysExPerfInsBParam16AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::perfInsBParam16);
+const SysExAddrTable sysExMultiInsBParam16AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::multiInsBParam16);
+const SysExAddrTable sysExNormalVoiceInsBParam16AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::normalVoiceInsBParam16);
+const SysExAddrTable sysExDrumVoiceInsBParam16AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::drumVoiceInsBParam16);
+const SysExAddrTable sysExADInsBParam16AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::aDInsBParam16);
+const SysExAddrTable sysExPerfMasterEffectParam16AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::perfMasterEffectParam16);
+const SysExAddrTable sysExMultiMasterEffectParam16AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::multiMasterEffectParam16);
+const SysExAddrTable sysExVoiceMasterEffectParam16AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::voiceMasterEffectParam16);
+const SysExAddrTable sysExNormalVoiceInsLParam16AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::normalVoiceInsLParam16);
+const SysExAddrTable sysExDrumVoiceInsLParam16AddrTable =
+    sys_ex_address_tables::addr(sys_ex_address_tables::drumVoiceInsLParam16);
 
-const SysExSpecTable sysExSystemParam8SpecTable = spec(systemParam8Sizes);
-const SysExSpecTable sysExSystemParam16SpecTable = spec(systemParam16Sizes);
-const SysExSpecTable sysExMultiAudioPartParam8SpecTable = spec(multiAudioPartParam8Sizes);
-const SysExSpecTable sysExMasterEqParam8SpecTable = spec(masterEqParam8Sizes);
-const SysExSpecTable sysExMasterEffectParam8SpecTable = spec(masterEffectParam8Sizes);
-const SysExSpecTable sysExQuickSetupParam8SpecTable = spec(quickSetupParam8Sizes);
-const SysExSpecTable sysExSeqSetupParam8SpecTable = spec(seqSetupParam8Sizes);
-const SysExSpecTable sysExRemoteParam8SpecTable = spec(remoteParam8Sizes);
-const SysExSpecTable sysExRemoteCommonParam8SpecTable = spec(remoteCommonParam8Sizes);
-const SysExSpecTable sysExRemoteControllerParam8SpecTable = spec(remoteControllerParam8Sizes);
-const SysExSpecTable sysExMasterCommonParam8SpecTable = spec(masterCommonParam8Sizes);
-const SysExSpecTable sysExMasterZoneParam8SpecTable = spec(masterZoneParam8Sizes);
-const SysExSpecTable sysExMultiCommonParam8SpecTable = spec(multiCommonParam8Sizes);
-const SysExSpecTable sysExMultiPartParam8SpecTable = spec(multiPartParam8Sizes);
-const SysExSpecTable sysExMultiPartVoiceSpecTable = spec(multiPartVoiceSizes);
-const SysExSpecTable sysExMultiReverbParam8SpecTable = spec(multiReverbParam8Sizes);
-const SysExSpecTable sysExMultiChorusParam8SpecTable = spec(multiChorusParam8Sizes);
-const SysExSpecTable sysExArpCommonParam8SpecTable = spec(arpCommonParam8Sizes);
-const SysExSpecTable sysExArpCommonParam16SpecTable = spec(arpCommonParam16Sizes);
-const SysExSpecTable sysExArpPartParam8SpecTable = spec(arpPartParam8Sizes);
-const SysExSpecTable sysExArpPartParam16SpecTable = spec(arpPartParam16Sizes);
-const SysExSpecTable sysExMultiPartEqParam8SpecTable = spec(multiPartEqParam8Sizes);
-const SysExSpecTable sysExVoiceCommonParam8SpecTable = spec(voiceCommonParam8Sizes);
-const SysExSpecTable sysExVoiceElementParam8SpecTable = spec(voiceElementParam8Sizes);
-const SysExSpecTable sysExVoiceElementParam16SpecTable = spec(voiceElementParam16Sizes);
-const SysExSpecTable sysExInsParam8SpecTable = spec(insParam8Sizes);
-const SysExSpecTable sysExVoiceAuditionParam8SpecTable = spec(voiceAuditionParam8Sizes);
-const SysExSpecTable sysExVoiceAuditionParam16SpecTable = spec(voiceAuditionParam16Sizes);
-const SysExSpecTable sysExAddCommonParam8SpecTable = spec(addCommonParam8Sizes);
-const SysExSpecTable sysExAddPartParam8SpecTable = spec(addPartParam8Sizes);
-const SysExSpecTable sysExAddMultiParam8SpecTable = spec(addMultiParam8Sizes);
-const SysExSpecTable sysExAddVoiceParam8SpecTable = spec(addVoiceParam8Sizes);
-const SysExSpecTable sysExAddRemoteParam8SpecTable = spec(addRemoteParam8Sizes);
-const SysExSpecTable sysExAddBypassParam8SpecTable = spec(addBypassParam8Sizes);
-const SysExSpecTable sysExAddTempoParam8SpecTable = spec(addTempoParam8Sizes);
-const SysExSpecTable sysExAddElementParam8SpecTable = spec(addElementParam8Sizes);
-const SysExSpecTable sysExMicroTuningParam8SpecTable = spec(microTuningParam8Sizes);
-const SysExSpecTable sysExMultiReverbParam16SpecTable = spec(effectParam16Sizes);
-const SysExSpecTable sysExMultiChorusParam16SpecTable = spec(effectParam16Sizes);
-const SysExSpecTable sysExMultiInsAParam16SpecTable = spec(effectParam16Sizes);
-const SysExSpecTable sysExADInsAParam16SpecTable = spec(effectParam16Sizes);
-const SysExSpecTable sysExMultiInsBParam16SpecTable = spec(effectParam16Sizes);
-const SysExSpecTable sysExADInsBParam16SpecTable = spec(effectParam16Sizes);
-const SysExSpecTable sysExMasterEffectParam16SpecTable = spec(effectParam16Sizes);
-const SysExSpecTable sysExInsLParam16SpecTable = spec(insLParam16Sizes);
+const SysExSpecTable sysExSystemParam8SpecTable =
+    sys_ex_address_tables::spec(sys_ex_address_tables::systemParam8Sizes);
+const SysExSpecTable sysExSystemParam16SpecTable =
+    sys_ex_address_tables::spec(sys_ex_address_tables::systemParam16Sizes);
+const SysExSpecTable sysExMultiAudioPartParam8SpecTable =
+    sys_ex_address_tables::spec(sys_ex_address_tables::multiAudioPartParam8Sizes);
+const SysExSpecTable sysExMasterEqParam8SpecTable =
+    sys_ex_address_tables::spec(sys_ex_address_tables::masterEqParam8Sizes);
+const SysExSpecTable sysExMasterEffectParam8SpecTable =
+    sys_ex_address_tables::spec(sys_ex_address_tables::masterEffectParam8Sizes);
+const SysExSpecTable sysExQuickSetupParam8SpecTable =
+    sys_ex_address_tables::spec(sys_ex_address_tables::quickSetupParam8Sizes);
+const SysExSpecTable sysExSeqSetupParam8SpecTable =
+    sys_ex_address_tables::spec(sys_ex_address_tables::seqSetupParam8Sizes);
+const SysExSpecTable sysExRemoteParam8SpecTable =
+    sys_ex_address_tables::spec(sys_ex_address_tables::remoteParam8Sizes);
+const SysExSpecTable sysExRemoteCommonParam8SpecTable =
+    sys_ex_address_tables::spec(sys_ex_address_tables::remoteCommonParam8Sizes);
+const SysExSpecTable sysExRemoteControllerParam8SpecTable =
+    sys_ex_address_tables::spec(sys_ex_address_tables::remoteControllerParam8Sizes);
+const SysExSpecTable sysExMasterCommonParam8SpecTable =
+    sys_ex_address_tables::spec(sys_ex_address_tables::masterCommonParam8Sizes);
+const SysExSpecTable sysExMasterZoneParam8SpecTable =
+    sys_ex_address_tables::spec(sys_ex_address_tables::masterZoneParam8Sizes);
+const SysExSpecTable sysExMultiCommonParam8SpecTable =
+    sys_ex_address_tables::spec(sys_ex_address_tables::multiCommonParam8Sizes);
+const SysExSpecTable sysExMultiPartParam8SpecTable =
+    sys_ex_address_tables::spec(sys_ex_address_tables::multiPartParam8Sizes);
+const SysExSpecTable sysExMultiPartVoiceSpecTable =
+    sys_ex_address_tables::spec(sys_ex_address_tables::multiPartVoiceSizes);
+const SysExSpecTable sysExMultiReverbParam8SpecTable =
+    sys_ex_address_tables::spec(sys_ex_address_tables::multiReverbParam8Sizes);
+const SysExSpecTable sysExMultiChorusParam8SpecTable =
+    sys_ex_address_tables::spec(sys_ex_address_tables::multiChorusParam8Sizes);
+const SysExSpecTable sysExArpCommonParam8SpecTable =
+    sys_ex_address_tables::spec(sys_ex_address_tables::arpCommonParam8Sizes);
+const SysExSpecTable sysExArpCommonParam16SpecTable =
+    sys_ex_address_tables::spec(sys_ex_address_tables::arpCommonParam16Sizes);
+const SysExSpecTable sysExArpPartParam8SpecTable =
+    sys_ex_address_tables::spec(sys_ex_address_tables::arpPartParam8Sizes);
+const SysExSpecTable sysExArpPartParam16SpecTable =
+    sys_ex_address_tables::spec(sys_ex_address_tables::arpPartParam16Sizes);
+const SysExSpecTable sysExMultiPartEqParam8SpecTable =
+    sys_ex_address_tables::spec(sys_ex_address_tables::multiPartEqParam8Sizes);
+const SysExSpecTable sysExVoiceCommonParam8SpecTable =
+    sys_ex_address_tables::spec(sys_ex_address_tables::voiceCommonParam8Sizes);
+const SysExSpecTable sysExVoiceElementParam8SpecTable =
+    sys_ex_address_tables::spec(sys_ex_address_tables::voiceElementParam8Sizes);
+const SysExSpecTable sysExVoiceElementParam16SpecTable =
+    sys_ex_address_tables::spec(sys_ex_address_tables::voiceElementParam16Sizes);
+const SysExSpecTable sysExInsParam8SpecTable =
+    sys_ex_address_tables::spec(sys_ex_address_tables::insParam8Sizes);
+const SysExSpecTable sysExVoiceAuditionParam8SpecTable =
+    sys_ex_address_tables::spec(sys_ex_address_tables::voiceAuditionParam8Sizes);
+const SysExSpecTable sysExVoiceAuditionParam16SpecTable =
+    sys_ex_address_tables::spec(sys_ex_address_tables::voiceAuditionParam16Sizes);
+const SysExSpecTable sysExAddCommonParam8SpecTable =
+    sys_ex_address_tables::spec(sys_ex_address_tables::addCommonParam8Sizes);
+const SysExSpecTable sysExAddPartParam8SpecTable =
+    sys_ex_address_tables::spec(sys_ex_address_tables::addPartParam8Sizes);
+const SysExSpecTable sysExAddMultiParam8SpecTable =
+    sys_ex_address_tables::spec(sys_ex_address_tables::addMultiParam8Sizes);
+const SysExSpecTable sysExAddVoiceParam8SpecTable =
+    sys_ex_address_tables::spec(sys_ex_address_tables::addVoiceParam8Sizes);
+const SysExSpecTable sysExAddRemoteParam8SpecTable =
+    sys_ex_address_tables::spec(sys_ex_address_tables::addRemoteParam8Sizes);
+const SysExSpecTable sysExAddBypassParam8SpecTable =
+    sys_ex_address_tables::spec(sys_ex_address_tables::addBypassParam8Sizes);
+const SysExSpecTable sysExAddTempoParam8SpecTable =
+    sys_ex_address_tables::spec(sys_ex_address_tables::addTempoParam8Sizes);
+const SysExSpecTable sysExAddElementParam8SpecTable =
+    sys_ex_address_tables::spec(sys_ex_address_tables::addElementParam8Sizes);
+const SysExSpecTable sysExMicroTuningParam8SpecTable =
+    sys_ex_address_tables::spec(sys_ex_address_tables::microTuningParam8Sizes);
+const SysExSpecTable sysExMultiReverbParam16SpecTable =
+    sys_ex_address_tables::spec(sys_ex_address_tables::effectParam16Sizes);
+const SysExSpecTable sysExMultiChorusParam16SpecTable =
+    sys_ex_address_tables::spec(sys_ex_address_tables::effectParam16Sizes);
+const SysExSpecTable sysExMultiInsAParam16SpecTable =
+    sys_ex_address_tables::spec(sys_ex_address_tables::effectParam16Sizes);
+const SysExSpecTable sysExADInsAParam16SpecTable =
+    sys_ex_address_tables::spec(sys_ex_address_tables::effectParam16Sizes);
+const SysExSpecTable sysExMultiInsBParam16SpecTable =
+    sys_ex_address_tables::spec(sys_ex_address_tables::effectParam16Sizes);
+const SysExSpecTable sysExADInsBParam16SpecTable =
+    sys_ex_address_tables::spec(sys_ex_address_tables::effectParam16Sizes);
+const SysExSpecTable sysExMasterEffectParam16SpecTable =
+    sys_ex_address_tables::spec(sys_ex_address_tables::effectParam16Sizes);
+const SysExSpecTable sysExInsLParam16SpecTable =
+    sys_ex_address_tables::spec(sys_ex_address_tables::insLParam16Sizes);
 
 } // namespace CMA

@@ -13,7 +13,8 @@ constexpr std::size_t sumStart = 5;
 constexpr std::size_t frameBytes = 12;
 
 } // namespace sys_ex_check
-using namespace sys_ex_check;
+using sys_ex_check::frameBytes;
+using sys_ex_check::sumStart;
 
 bool checkSysExPartIndx(const unsigned char* message, unsigned char& part)
 {

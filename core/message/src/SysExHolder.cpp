@@ -161,7 +161,7 @@ unsigned int checkVoiceType(AssistantAccess* assistant, unsigned char type)
 }
 
 } // namespace sys_ex_holder
-using namespace sys_ex_holder;
+using sys_ex_holder::checkVoiceType;
 
 unsigned int SysExHighNormalVoice::checkState(AssistantAccess* assistant)
 {

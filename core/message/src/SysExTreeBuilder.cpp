@@ -229,7 +229,11 @@ const Area areas[] = {
 #undef TARNLOW_VOICE_COMMON_BLOCKS
 
 } // namespace sys_ex_tree_builder
-using namespace sys_ex_tree_builder;
+using sys_ex_tree_builder::Area;
+using sys_ex_tree_builder::areas;
+using sys_ex_tree_builder::Block;
+using sys_ex_tree_builder::registerHandler;
+using sys_ex_tree_builder::Registration;
 
 void SystemExclusiveHolder::build()
 {

@@ -40,7 +40,16 @@ constexpr unsigned short sustainPedalArgument = 10;
 constexpr unsigned short seqSetupCommandOption = 16;
 
 } // namespace system_parameter_updater
-using namespace system_parameter_updater;
+using system_parameter_updater::bulkNone;
+using system_parameter_updater::connectTypeLeaf;
+using system_parameter_updater::controlNumberLeaves;
+using system_parameter_updater::panelLockAllLeaf;
+using system_parameter_updater::panelLockNumberLeaf;
+using system_parameter_updater::seqSetupCommandOption;
+using system_parameter_updater::sustainPedalArgument;
+using system_parameter_updater::sustainPedalSelectLeaf;
+using system_parameter_updater::sustainReleaseValue;
+using system_parameter_updater::utilityModeEditLeaf;
 
 // --- specs ---
 

@@ -294,7 +294,37 @@ public:
 };
 
 } // namespace system_receivers
-using namespace system_receivers;
+using system_receivers::RecevedArpeggioCommonParam16;
+using system_receivers::RecevedArpeggioCommonParam16ForVoiceMode;
+using system_receivers::RecevedArpeggioCommonParam8;
+using system_receivers::RecevedArpeggioCommonParam8ForVoiceMode;
+using system_receivers::RecevedArpeggioPartParam16;
+using system_receivers::RecevedArpeggioPartParam16ForVoiceMode;
+using system_receivers::RecevedArpeggioPartParam8;
+using system_receivers::RecevedArpeggioPartParam8ForVoiceMode;
+using system_receivers::RecevedMasterCommonName;
+using system_receivers::RecevedMasterCommonParam8;
+using system_receivers::RecevedMasterZoneParam8;
+using system_receivers::RecevedMicroTuningName;
+using system_receivers::RecevedQuickSetupName;
+using system_receivers::RecevedRemoteCommonParam8;
+using system_receivers::RecevedRemoteCommonTemplateName;
+using system_receivers::RecevedRemoteCommonVSTiName;
+using system_receivers::RecevedRemoteControllerParam8;
+using system_receivers::RecevedRemoteControllerParameterId;
+using system_receivers::RecevedRemoteControllerParameterName;
+using system_receivers::RecevedSystemAudioInPartParam8;
+using system_receivers::RecevedSystemInsertionAParam16;
+using system_receivers::RecevedSystemInsertionBParam16;
+using system_receivers::RecevedSystemMasterEffParam16;
+using system_receivers::RecevedSystemMasterEffParam8;
+using system_receivers::RecevedSystemMasterEqParam8;
+using system_receivers::RecevedSystemMicroTuningParam8;
+using system_receivers::RecevedSystemParam16;
+using system_receivers::RecevedSystemParam8;
+using system_receivers::RecevedSystemQuickSetupParam8;
+using system_receivers::RecevedSystemRemoteParam8;
+using system_receivers::RecevedSystemSeqSetupParam8;
 
 #define TARNLOW_DEFINE_RECEIVER_FACTORY(name)                                                                \
     MIDIBase* new##name(unsigned short index, unsigned char dataSize)                                        \

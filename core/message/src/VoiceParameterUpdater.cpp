@@ -78,7 +78,7 @@ void resendEffectBlock(Spec& spec, Array& array, unsigned short sum, bool everyS
 }
 
 } // namespace voice_parameter_updater
-using namespace voice_parameter_updater;
+using voice_parameter_updater::partSelectHigh;
 
 // --- voice part helpers ---
 
@@ -585,7 +585,16 @@ public:
 };
 
 } // namespace voice_parameter_updater
-using namespace voice_parameter_updater;
+using voice_parameter_updater::EffectInsertionAParam16ConvertUpdater;
+using voice_parameter_updater::EffectInsertionBParam16ConvertUpdater;
+using voice_parameter_updater::EffectInsertionLParam16ConvertUpdater;
+using voice_parameter_updater::EffectInsertionParam8ConvertUpdater;
+using voice_parameter_updater::VoiceAuditionConvertUpdater;
+using voice_parameter_updater::VoiceCommonNameConvertUpdater;
+using voice_parameter_updater::VoiceCommonParam8ConvertUpdater;
+using voice_parameter_updater::VoiceCommonTypeConvertUpdater;
+using voice_parameter_updater::VoiceElementParam16ConvertUpdater;
+using voice_parameter_updater::VoiceElementParam8ConvertUpdater;
 
 // --- owner ---
 

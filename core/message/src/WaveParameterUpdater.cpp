@@ -21,7 +21,7 @@ namespace wave_parameter_updater
 constexpr unsigned int bulkWave = ActionStatus_Execut_SendTgiBulkWave;
 
 } // namespace wave_parameter_updater
-using namespace wave_parameter_updater;
+using wave_parameter_updater::bulkWave;
 
 // The records of a waveform address the model's current part (command word), element and key bank (code
 // bytes), not the array that changed.

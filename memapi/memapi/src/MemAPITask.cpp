@@ -17,7 +17,8 @@ constexpr int kIdleWaitMs = 750;
 constexpr int kStopCheckMs = 10;
 
 } // namespace mem_api_task
-using namespace mem_api_task;
+using mem_api_task::kIdleWaitMs;
+using mem_api_task::kStopCheckMs;
 
 // MemAPITask -----------------------------------------------------------------------------------------------
 

@@ -24,7 +24,7 @@ void connectIfPresent(QObject* sender, const char* signal, QObject* receiver, co
 }
 
 } // namespace memapi_notifiers
-using namespace memapi_notifiers;
+using memapi_notifiers::connectIfPresent;
 
 // CSimpleNotifier ------------------------------------------------------------------------------------------
 

@@ -92,7 +92,7 @@ QString associationKey(short a, short b, short c, int d)
 }
 
 } // namespace std_i_mem_api
-using namespace std_i_mem_api;
+using std_i_mem_api::associationKey;
 
 int StdIMemAPI::MAPI_associateEditor(short a, short b, short c, int d, const QUuid& editor, int value)
 {

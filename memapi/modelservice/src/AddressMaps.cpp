@@ -48,7 +48,9 @@ bool readField(const QString& part, int at, short& out)
 }
 
 } // namespace address_maps
-using namespace address_maps;
+using address_maps::kMaxParts;
+using address_maps::readField;
+using address_maps::setError;
 
 // The same key as the shared table's, so that an address's keys in the two agree.
 ModelServiceIMemAPI::Key ModelServiceIMemAPI::key(short element, short param, short channel)

@@ -119,7 +119,23 @@ bool isArray(ModelPart* node)
 }
 
 } // namespace model_service_assistant
-using namespace model_service_assistant;
+using model_service_assistant::arrayAt;
+using model_service_assistant::arrayCurrent;
+using model_service_assistant::arrayDefault;
+using model_service_assistant::arrayMaximum;
+using model_service_assistant::arrayMinimum;
+using model_service_assistant::arrayNameFromIndex;
+using model_service_assistant::arrayNameFromValue;
+using model_service_assistant::elementName;
+using model_service_assistant::isArray;
+using model_service_assistant::Leaf16;
+using model_service_assistant::Leaf8;
+using model_service_assistant::Leaves16;
+using model_service_assistant::Leaves8;
+using model_service_assistant::Params16;
+using model_service_assistant::Params8;
+using model_service_assistant::partOf;
+using model_service_assistant::StringLeaf;
 
 // --- updaters -------------------------------------------------------------------------------------------
 

@@ -21,7 +21,6 @@ void setError(int* error, int code)
         *error = code;
 }
 } // namespace model_service_i_mem_api
-using namespace model_service_i_mem_api;
 
 // --- factory --------------------------------------------------------------------------------------------
 

@@ -11,7 +11,7 @@ namespace model_service_q_object
 {
 constexpr const char* kEditorName = "Tarnlow A / Tarnlow B Editor";
 } // namespace model_service_q_object
-using namespace model_service_q_object;
+using model_service_q_object::kEditorName;
 
 ModelServiceQObject::ModelServiceQObject(ModelServiceIMemAPI* api) : QObject(nullptr), m_api(api)
 {

@@ -13,7 +13,7 @@ quint32 nameKey(short element, short param)
     return static_cast<quint32>(static_cast<quint16>(element)) << 16 | static_cast<quint16>(param);
 }
 } // namespace modelservice_names
-using namespace modelservice_names;
+using modelservice_names::nameKey;
 
 const ModelServiceIMemAPI::InsideValue* ModelServiceIMemAPI::insideValue(short element, short param,
                                                                          short channel) const

@@ -22,7 +22,7 @@ std::int32_t packInside(short element, short param, short channel)
 }
 
 } // namespace update_delivery
-using namespace update_delivery;
+using update_delivery::packInside;
 
 ModelServiceQObject* ModelServiceIMemAPI::companion() const
 {

@@ -207,7 +207,16 @@ void beginBusyAction()
 }
 
 } // namespace app_server
-using namespace app_server;
+using app_server::beginBusyAction;
+using app_server::createApplication;
+using app_server::deleteDispatcher;
+using app_server::dispatcherMutex;
+using app_server::MarshallDispatcher;
+using app_server::PostedCalls;
+using app_server::postedCalls;
+using app_server::runCalls;
+using app_server::runCallsEventType;
+using app_server::watchEventType;
 
 std::atomic<QObject*> CAppServer::s_marshallDispatcher{nullptr};
 

@@ -86,7 +86,7 @@ private:
 };
 
 } // namespace plug_in_registry
-using namespace plug_in_registry;
+using plug_in_registry::Registry;
 
 CFUUIDRef CFUUIDGetConstantUUIDWithBytes(CFAllocatorRef, std::uint8_t b0, std::uint8_t b1, std::uint8_t b2,
                                          std::uint8_t b3, std::uint8_t b4, std::uint8_t b5, std::uint8_t b6,

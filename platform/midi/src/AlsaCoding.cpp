@@ -14,7 +14,7 @@ bool endsSysEx(std::uint8_t byte)
 }
 
 } // namespace alsa_coding
-using namespace alsa_coding;
+using alsa_coding::endsSysEx;
 
 std::vector<SendRun> splitForSending(const std::uint8_t* data, std::size_t size, bool& inSysEx)
 {

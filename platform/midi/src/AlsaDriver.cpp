@@ -567,7 +567,7 @@ private:
 };
 
 } // namespace alsa_driver
-using namespace alsa_driver;
+using alsa_driver::AlsaDriver;
 
 std::unique_ptr<MidiDriver> makeAlsaDriver(MidiSystem& system)
 {

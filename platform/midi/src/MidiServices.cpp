@@ -121,7 +121,8 @@ MIDIEndpointRef endpointAt(bool destinations, long index)
 }
 
 } // namespace midi_services
-using namespace midi_services;
+using midi_services::endpointAt;
+using midi_services::endpoints;
 
 int MIDIGetNumberOfSources()
 {

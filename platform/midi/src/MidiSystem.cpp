@@ -19,7 +19,9 @@ std::mutex creationMutex;
 bool loopbackWished = false; // creationMutex
 
 } // namespace midi_system
-using namespace midi_system;
+using midi_system::creationMutex;
+using midi_system::loopbackWished;
+using midi_system::theSystem;
 
 MidiSystem& MidiSystem::instance()
 {
@@ -210,7 +212,8 @@ template <class Call> void asDelivery(PortState& port, Call&& call)
 }
 
 } // namespace midi_system
-using namespace midi_system;
+using midi_system::asDelivery;
+using midi_system::findConnection;
 
 OSStatus MidiSystem::connect(MIDIPortRef port, MIDIEndpointRef source, void* refCon)
 {

@@ -47,7 +47,9 @@ void* find(void* handle, const char* symbol)
 }
 
 } // namespace dynamic_library
-using namespace dynamic_library;
+using dynamic_library::find;
+using dynamic_library::loaderMutex;
+using dynamic_library::open;
 
 void* openLibrary(const std::string& path)
 {

@@ -72,7 +72,12 @@ std::string binaryIn(const std::string& place, const std::string& name)
 }
 
 } // namespace install_paths
-using namespace install_paths;
+using install_paths::binaryIn;
+using install_paths::folder;
+using install_paths::installedRoot;
+using install_paths::isAbsolute;
+using install_paths::kAssistantName;
+using install_paths::kModelFolder;
 
 std::string root()
 {

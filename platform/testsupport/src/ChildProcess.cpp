@@ -35,7 +35,8 @@ void drain(int fd, std::string& text)
 constexpr int kKillLimitMs = 20000;
 
 } // namespace child_process
-using namespace child_process;
+using child_process::drain;
+using child_process::kKillLimitMs;
 
 ChildProcess::~ChildProcess()
 {

@@ -19,7 +19,6 @@ const bool g_defaults = []
 }();
 
 } // namespace testsupport_environment
-using namespace testsupport_environment;
 
 ScopedEnvironment::ScopedEnvironment(std::string name, std::optional<std::string> value)
     : m_name(std::move(name))

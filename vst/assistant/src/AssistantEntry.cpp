@@ -3,7 +3,16 @@
 #include "vst3lite/PluginFactory.h"
 #include "vstassistant/VSTEditorHelper.h"
 
-using namespace Steinberg;
+using Steinberg::CPluginFactory;
+using Steinberg::FUID;
+using Steinberg::IPluginFactory;
+using Steinberg::kServiceCategory;
+using Steinberg::kServiceClassUID;
+using Steinberg::kServiceGetter_Category;
+using Steinberg::kServiceGetter_ClassName;
+using Steinberg::kServiceGetterClassUID;
+using Steinberg::PClassInfo2;
+using Steinberg::PFactoryInfo;
 
 bool InitModule()
 {

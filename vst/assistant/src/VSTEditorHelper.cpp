@@ -6,7 +6,21 @@
 #include "vstplugin/ModuleConstants.h"
 #include "vstplugin/PluginTrace.h"
 
-using namespace Steinberg;
+using Steinberg::FUnknown;
+using Steinberg::IHostClasses;
+using Steinberg::iidEqual;
+using Steinberg::int32;
+using Steinberg::IPlatform2;
+using Steinberg::IPluginBase;
+using Steinberg::IPtr;
+using Steinberg::kInvalidArgument;
+using Steinberg::kNoInterface;
+using Steinberg::kResultFalse;
+using Steinberg::kResultOk;
+using Steinberg::queryAs;
+using Steinberg::tresult;
+using Steinberg::TUID;
+using Steinberg::uint32;
 
 namespace vst_editor_helper
 {
@@ -14,7 +28,7 @@ namespace vst_editor_helper
 std::atomic<VSTEditorHelper_SKI*> g_currentService{nullptr};
 
 } // namespace vst_editor_helper
-using namespace vst_editor_helper;
+using vst_editor_helper::g_currentService;
 
 // --- the service
 

@@ -159,7 +159,25 @@ namespace Category
 {
 
 using Record = CategorySubCategory;
-using namespace SubCategory;
+using SubCategory::Bass_SubCategoryArray;
+using SubCategory::Brass_SubCategoryArray;
+using SubCategory::ChromaticPerc_SubCategoryArray;
+using SubCategory::DrumPerc_SubCategoryArray;
+using SubCategory::Ethnic_SubCategoryArray;
+using SubCategory::Guitar_SubCategoryArray;
+using SubCategory::kAccordion;
+using SubCategory::Keyboard_SubCategoryArray;
+using SubCategory::kHarp;
+using SubCategory::MusicalFX_SubCategoryArray;
+using SubCategory::Organ_SubCategoryArray;
+using SubCategory::Other_SubCategoryArray;
+using SubCategory::Piano_SubCategoryArray;
+using SubCategory::SoundFX_SubCategoryArray;
+using SubCategory::Strings_SubCategoryArray;
+using SubCategory::SynthComp_SubCategoryArray;
+using SubCategory::SynthLead_SubCategoryArray;
+using SubCategory::SynthPad_SubCategoryArray;
+using SubCategory::Woodwind_SubCategoryArray;
 
 constexpr Record kEnd = {nullptr, nullptr, nullptr};
 constexpr const char* kHarmonicaWords[] = {"Harmonica", nullptr};

@@ -2,7 +2,13 @@
 
 #include <cstdlib>
 
-using namespace Steinberg;
+using Steinberg::char16;
+using Steinberg::char8;
+using Steinberg::int32;
+using Steinberg::kCP_Default;
+using Steinberg::kCP_Utf8;
+using Steinberg::String;
+using Steinberg::StringObject;
 
 CharacterConvert::CharacterConvert(const char16* text, bool wide, int32 length, bool isTerminated)
     : StringObject(text, length, isTerminated), m_wide(wide)

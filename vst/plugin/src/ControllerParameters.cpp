@@ -12,8 +12,25 @@
 #include "vstplugin/ModuleConstants.h"
 #include "vstplugin/VstR7qController.h"
 
-using namespace Steinberg;
-using namespace Steinberg::Vst;
+using Steinberg::CString;
+using Steinberg::IBStream;
+using Steinberg::int16;
+using Steinberg::int32;
+using Steinberg::kInvalidArgument;
+using Steinberg::kResultOk;
+using Steinberg::String128;
+using Steinberg::tresult;
+using Steinberg::utf8ToUtf16;
+using Steinberg::Vst::BusDirection;
+using Steinberg::Vst::EditController;
+using Steinberg::Vst::MediaType;
+using Steinberg::Vst::ParameterInfo;
+using Steinberg::Vst::ParamID;
+using Steinberg::Vst::ParamValue;
+using Steinberg::Vst::ProgramListID;
+using Steinberg::Vst::ProgramListInfo;
+using Steinberg::Vst::UnitID;
+using Steinberg::Vst::UnitInfo;
 
 namespace controller_parameters
 {
@@ -58,7 +75,10 @@ VstR7qController* controllerOf(void* user)
 }
 
 } // namespace controller_parameters
-using namespace controller_parameters;
+using controller_parameters::controllerOf;
+using controller_parameters::kPartParameters;
+using controller_parameters::PartParameterRow;
+using controller_parameters::Steps;
 
 ParamID VstR7qController::getVSTParamID(int32 element, int32 index, int32 channel,
                                         VstIObserver::ParamModeType mode)

@@ -10,8 +10,32 @@
 #include "vstplugin/ModuleConstants.h"
 #include "vstplugin/VstR7qController.h"
 
-using namespace Steinberg;
-using namespace Steinberg::Vst;
+using Steinberg::char8;
+using Steinberg::FUnknown;
+using Steinberg::IConnector;
+using Steinberg::IDependent;
+using Steinberg::IDevice;
+using Steinberg::IDeviceList;
+using Steinberg::IDeviceNotUnicodeID;
+using Steinberg::IHostApplicationW;
+using Steinberg::IHostClasses;
+using Steinberg::int32;
+using Steinberg::IPort;
+using Steinberg::IPortRegistry;
+using Steinberg::IPtr;
+using Steinberg::IStringResult;
+using Steinberg::IUpdateHandler;
+using Steinberg::IValue;
+using Steinberg::IValueNotUnicodeID;
+using Steinberg::kResultFalse;
+using Steinberg::kResultOk;
+using Steinberg::queryAs;
+using Steinberg::StringObject;
+using Steinberg::TChar;
+using Steinberg::tresult;
+using Steinberg::Vst::IBusDescriptor;
+using Steinberg::Vst::IComponentPortHandler;
+using Steinberg::Vst::kLatencyChanged;
 using VstR7qHost::hostObject;
 using VstR7qHost::queryById;
 
@@ -51,7 +75,14 @@ bool contains(const std::vector<std::string>& list, const std::string& text)
 
 } // namespace controller_routing
 
-using namespace controller_routing;
+using controller_routing::contains;
+using controller_routing::isAudioInput;
+using controller_routing::kBasicPortNameRE;
+using controller_routing::kProjectInstrumentsType;
+using controller_routing::kStereoLayout;
+using controller_routing::kValueTextSize;
+using controller_routing::kVstMixerClass;
+using controller_routing::readPortId;
 
 IPtr<IHostClasses> VstR7qController::hostClasses() const
 {
@@ -356,6 +387,8 @@ void unfollowTrackValue(IHostClasses* classes, IPtr<IValue>& held, IDependent* s
 }
 
 } // namespace controller_routing
+using controller_routing::followTrackValue;
+using controller_routing::unfollowTrackValue;
 
 void VstR7qController::AddDependent_MIDIOutput(IHostClasses* classes, IDevice* device)
 {

@@ -5,7 +5,13 @@
 
 #include "vstplugin/CharacterConvert.h"
 
-using namespace Steinberg;
+using Steinberg::char16;
+using Steinberg::FUnknown;
+using Steinberg::IHostApplicationA;
+using Steinberg::IHostApplicationW;
+using Steinberg::int32;
+using Steinberg::IPtr;
+using Steinberg::queryAs;
 
 namespace daw_info
 {
@@ -43,7 +49,10 @@ bool textsAreWide(IHostApplicationW* host)
 }
 
 } // namespace daw_info
-using namespace daw_info;
+using daw_info::kProducts;
+using daw_info::ProductRow;
+using daw_info::textsAreWide;
+using daw_info::toNumber;
 
 DAWInfo::DAWInfo(IHostApplicationW* hostApplication) : m_hostApplication(hostApplication)
 {

@@ -6,8 +6,15 @@
 
 #include "vstapi/EditorConnect.h"
 
-using namespace Steinberg;
-using namespace Steinberg::Vst;
+using Steinberg::int32;
+using Steinberg::String128;
+using Steinberg::TChar;
+using Steinberg::utf16ToUtf8;
+using Steinberg::utf8ToUtf16;
+using Steinberg::Vst::Parameter;
+using Steinberg::Vst::ParamID;
+using Steinberg::Vst::ParamValue;
+using Steinberg::Vst::UnitID;
 
 namespace editor_parameter
 {
@@ -41,7 +48,9 @@ bool allAbove(const std::string& text, std::size_t from, signed char limit)
 }
 
 } // namespace editor_parameter
-using namespace editor_parameter;
+using editor_parameter::allAbove;
+using editor_parameter::decimal;
+using editor_parameter::eightBit;
 
 EditorParameter::EditorParameter(VstIEditorConnect* server, int32 flags, ParamID id, UnitID unitId,
                                  int32 stepCount, const char* title)

@@ -98,7 +98,8 @@ std::string homeFolder()
 }
 
 } // namespace module_constants
-using namespace module_constants;
+using module_constants::homeFolder;
+using module_constants::root;
 
 std::string userPresetRoot()
 {

@@ -5,8 +5,20 @@
 #include "vstplugin/VstR7q.h"
 #include "vstplugin/VstR7qController.h"
 
-using namespace Steinberg;
-using namespace VstR7qModule;
+using Steinberg::CPluginFactory;
+using Steinberg::FUID;
+using Steinberg::IPluginFactory;
+using Steinberg::PClassInfo;
+using Steinberg::PClassInfo2;
+using Steinberg::PFactoryInfo;
+using VstR7qModule::kControllerName;
+using VstR7qModule::kProcessorName;
+using VstR7qModule::kProcessorSubCategories;
+using VstR7qModule::kSdkVersion;
+using VstR7qModule::kVendor;
+using VstR7qModule::kVersion;
+using VstR7qModule::Vstr7qControllerUid;
+using VstR7qModule::Vstr7qUid;
 
 bool InitModule()
 {

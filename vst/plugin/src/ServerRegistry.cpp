@@ -23,7 +23,8 @@ Registry& registry()
 }
 
 } // namespace server_registry
-using namespace server_registry;
+using server_registry::Registry;
+using server_registry::registry;
 
 void add(VstIEditorConnect* server)
 {

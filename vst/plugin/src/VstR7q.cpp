@@ -15,9 +15,46 @@
 #include "vstplugin/ModuleConstants.h"
 #include "vstplugin/PluginTrace.h"
 
-using namespace Steinberg;
-using namespace Steinberg::Vst;
-using namespace VstR7qModule;
+using Steinberg::char16;
+using Steinberg::FUnknown;
+using Steinberg::IBStream;
+using Steinberg::IBStreamer;
+using Steinberg::int16;
+using Steinberg::int32;
+using Steinberg::int64;
+using Steinberg::kLittleEndian;
+using Steinberg::kResultFalse;
+using Steinberg::kResultOk;
+using Steinberg::streamSize;
+using Steinberg::TBool;
+using Steinberg::tresult;
+using Steinberg::uint32;
+using Steinberg::Vst::AudioEffect;
+using Steinberg::Vst::Event;
+using Steinberg::Vst::IAttributeList;
+using Steinberg::Vst::IAudioProcessor;
+using Steinberg::Vst::IEventList;
+using Steinberg::Vst::IMessage;
+using Steinberg::Vst::IParameterChanges;
+using Steinberg::Vst::IParamValueQueue;
+using Steinberg::Vst::ParamValue;
+using Steinberg::Vst::ProcessData;
+using Steinberg::Vst::ProcessSetup;
+namespace SpeakerArr = Steinberg::Vst::SpeakerArr;
+using VstR7qModule::HostEvent;
+using VstR7qModule::HostEventQueue;
+using VstR7qModule::MidiOutQueue;
+namespace ServerRegistry = VstR7qModule::ServerRegistry;
+using VstR7qModule::kConnectBinary;
+using VstR7qModule::kConnectMessage;
+using VstR7qModule::kDisconnectMessage;
+using VstR7qModule::kMaxStateBytes;
+using VstR7qModule::kProcessorName;
+using VstR7qModule::kUnicodeBinary;
+using VstR7qModule::kUnicodeMessage;
+using VstR7qModule::serverLibraryPath;
+using VstR7qModule::trace;
+using VstR7qModule::Vstr7qControllerUid;
 
 namespace vst_r7q
 {
@@ -58,7 +95,8 @@ double latencyMilliseconds(std::int32_t connectType)
 }
 
 } // namespace vst_r7q
-using namespace vst_r7q;
+using vst_r7q::busName;
+using vst_r7q::latencyMilliseconds;
 
 VstR7q::VstR7q()
     : m_hostEvents(std::make_unique<HostEventQueue>()), m_midiOut(std::make_unique<MidiOutQueue>())

@@ -16,10 +16,57 @@
 #include "vstplugin/VstR7qPresetCreater.h"
 #include "vstplugin/VstTimer.h"
 
-using namespace Steinberg;
-using namespace Steinberg::Vst;
-using namespace VstR7qModule;
+using Steinberg::char8;
+using Steinberg::FIDString;
+using Steinberg::FUID;
+using Steinberg::FUnknown;
+using Steinberg::IBStream;
+using Steinberg::IComponentFactory;
+using Steinberg::IDependent;
+using Steinberg::IDeviceList;
+using Steinberg::IHostClasses;
+using Steinberg::iidEqual;
+using Steinberg::int32;
+using Steinberg::IPluginBase;
+using Steinberg::IPlugView;
+using Steinberg::IPort;
+using Steinberg::IPortRegistry;
+using Steinberg::IPtr;
+using Steinberg::IRunLoop;
+using Steinberg::IUpdateHandler;
+using Steinberg::IValue;
+using Steinberg::kInvalidArgument;
+using Steinberg::kResultFalse;
+using Steinberg::kResultOk;
+using Steinberg::kServiceGetterAttribute;
+using Steinberg::kServiceGetterClassUID;
+using Steinberg::queryAs;
+using Steinberg::tresult;
+using Steinberg::TUID;
+using Steinberg::Vst::EditController;
+using Steinberg::Vst::IConnectionPoint;
+using Steinberg::Vst::IEditController;
+using Steinberg::Vst::IExternalEffectUsingSKI;
+using Steinberg::Vst::IMessage;
+using Steinberg::Vst::IUnitInfo;
+using Steinberg::Vst::kParamValuesChanged;
+using Steinberg::Vst::ParamID;
+using Steinberg::Vst::VstR7qPreset;
+using Steinberg::Vst::VstR7qPresetCreater;
+using Steinberg::Vst::VstR7qUserBank;
+using VstR7qModule::DeviceClassID;
+namespace ServerRegistry = VstR7qModule::ServerRegistry;
 using VstR7qHost::hostObject;
+using VstR7qModule::connectFuncName;
+using VstR7qModule::kConnectBinary;
+using VstR7qModule::kConnectMessage;
+using VstR7qModule::kDisconnectBinary;
+using VstR7qModule::kDisconnectMessage;
+using VstR7qModule::kUnicodeBinary;
+using VstR7qModule::kUnicodeMessage;
+using VstR7qModule::serverLibraryPath;
+using VstR7qModule::trace;
+using VstR7qModule::Vstr7qUid;
 
 namespace vst_r7q_controller
 {
@@ -72,7 +119,7 @@ private:
 };
 
 } // namespace vst_r7q_controller
-using namespace vst_r7q_controller;
+using vst_r7q_controller::BorrowedGetter;
 
 VstR7qController::VstR7qController() = default;
 

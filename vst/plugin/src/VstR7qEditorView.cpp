@@ -6,8 +6,33 @@
 #include "vstapi/EditorConnect.h"
 #include "vstplugin/VstR7qController.h"
 
-using namespace Steinberg;
-using namespace Steinberg::Vst;
+using Steinberg::char16;
+using Steinberg::FIDString;
+using Steinberg::FileDescriptor;
+using Steinberg::FObject;
+using Steinberg::IEventHandler;
+using Steinberg::iidEqual;
+using Steinberg::int16;
+using Steinberg::int32;
+using Steinberg::IPlugFrame;
+using Steinberg::IPtr;
+using Steinberg::IRunLoop;
+using Steinberg::ITimerHandler;
+using Steinberg::kInvalidArgument;
+using Steinberg::kNotImplemented;
+using Steinberg::kPlatformTypeHostView;
+using Steinberg::kResultFalse;
+using Steinberg::kResultOk;
+using Steinberg::queryAs;
+using Steinberg::TBool;
+using Steinberg::TimerInterval;
+using Steinberg::tresult;
+using Steinberg::TUID;
+using Steinberg::uint32;
+using Steinberg::ViewRect;
+using Steinberg::Vst::EditorView;
+using Steinberg::Vst::IParameterFinder;
+using Steinberg::Vst::ParamID;
 
 namespace editor_view
 {
@@ -17,7 +42,8 @@ constexpr FIDString kPlatformTypeX11EmbedWindowID = "X11EmbedWindowID";
 constexpr TimerInterval kPumpPeriodMs = 16;
 
 } // namespace editor_view
-using namespace editor_view;
+using editor_view::kPlatformTypeX11EmbedWindowID;
+using editor_view::kPumpPeriodMs;
 
 // Runs the embedded editor's events on the host's run loop: on its timer and when the X connection has input.
 class VstR7qEditorView::Pump : public FObject, public ITimerHandler, public IEventHandler

@@ -46,7 +46,10 @@ bool endFile(PresetFile& file, const char* xml, int32 xmlSize)
 
 } // namespace preset_files
 
-using namespace preset_files;
+using preset_files::beginFile;
+using preset_files::endFile;
+using preset_files::peekKind;
+using preset_files::refuse;
 
 // --- program reference
 

@@ -89,7 +89,16 @@ constexpr AttributeLine kAttributes[] = {
 
 } // namespace preset_creator
 
-using namespace preset_creator;
+using preset_creator::AttributeLine;
+using preset_creator::decimalNumber;
+using preset_creator::exists;
+using preset_creator::isFolder;
+using preset_creator::kAttributes;
+using preset_creator::kExtension;
+using preset_creator::kNotFileNameChars;
+using preset_creator::kPlaceholder;
+using preset_creator::kReplacement;
+using preset_creator::serverName;
 
 VstR7qPresetCreater::PresetType VstR7qPresetCreater::bankToPresetType(VoiceBank::Bank bank)
 {

@@ -2,7 +2,10 @@
 
 #include "vstplugin/VstR7qController.h"
 
-using namespace Steinberg;
+using Steinberg::HostTimer;
+using Steinberg::IPtr;
+using Steinberg::IRunLoop;
+using Steinberg::uint32;
 
 VstTimer::VstTimer(VstR7qController* controller, IRunLoop* runLoop, uint32 periodMs)
     : m_timer(IPtr<HostTimer>::adopt(

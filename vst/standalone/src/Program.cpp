@@ -29,9 +29,6 @@ namespace StandaloneProgram
 namespace program
 {
 
-using namespace Steinberg;
-using namespace Steinberg::Vst;
-
 constexpr const char* kSimulatedOption = "--simulated-instrument";
 
 // While the application object is made: Qt's notes of its start, held back. A start that fails ends with a
@@ -101,7 +98,19 @@ bool canShowDialogs()
 }
 
 } // namespace program
-using namespace program;
+namespace Hosting = Steinberg::Vst::Hosting;
+using program::canShowDialogs;
+using program::flushPostedEvents;
+using program::g_formerHandler;
+using program::g_starting;
+using program::kSimulatedOption;
+using program::printLine;
+using program::quietMessages;
+using program::startMessages;
+using program::startNotes;
+using Steinberg::IPtr;
+using Steinberg::Vst::kWindowTitle;
+using Steinberg::Vst::VSTHost;
 
 Options parseOptions(const std::vector<std::string>& arguments)
 {

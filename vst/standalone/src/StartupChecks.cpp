@@ -66,7 +66,11 @@ bool waylandReachable(const Environment& environment, const SocketProbe& probe)
 void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
 } // namespace startup_checks
-using namespace startup_checks;
+using startup_checks::needsWayland;
+using startup_checks::needsX;
+using startup_checks::quietAlsa;
+using startup_checks::waylandReachable;
+using startup_checks::xReachable;
 
 const char* processEnvironment(const char* name)
 {

@@ -186,7 +186,30 @@ QString fittedName(QString name, qsizetype bytes)
 }
 
 } // namespace termination
-using namespace termination;
+using termination::fittedName;
+using termination::g_alarmHead;
+using termination::g_armedForStart;
+using termination::g_formerActions;
+using termination::g_handled;
+using termination::g_held;
+using termination::g_holding;
+using termination::g_lastWords;
+using termination::g_pipe;
+using termination::g_signals;
+using termination::g_started;
+using termination::kEndSignalCount;
+using termination::kEndSignals;
+using termination::kExtension;
+using termination::kProgram;
+using termination::kRetryMs;
+using termination::noSaveInProgress;
+using termination::onAlarm;
+using termination::onSignal;
+using termination::printLine;
+using termination::publishLastWords;
+using termination::releaseInChild;
+using termination::saveInProgress;
+using termination::signalName;
 
 void holdSignals()
 {

@@ -34,7 +34,13 @@ std::string absoluteBundlePath(const std::string& path)
 }
 
 } // namespace vst_host
-using namespace vst_host;
+using vst_host::absoluteBundlePath;
+using vst_host::g_current;
+using vst_host::kAudioModuleClass;
+using vst_host::kCloseButton;
+using vst_host::kEditorViewName;
+using vst_host::kMinimizeButton;
+using vst_host::kZoomButton;
 
 // "Version " "1" "." "6" "." "6" and "Build " "28".
 const char16 kHostName[] = u"Standalone";

@@ -33,7 +33,10 @@ constexpr int kWheelStep = 120;
 constexpr int kFineWheelStep = 2;
 
 } // namespace vst_main_window
-using namespace vst_main_window;
+using vst_main_window::g_windows;
+using vst_main_window::kFineWheelStep;
+using vst_main_window::kWheelStep;
+using vst_main_window::qtKeyPair;
 
 VSTMainWindow::VSTMainWindow(Steinberg::Vst::VSTPlugProvider* provider)
     : QMainWindow(nullptr), m_provider(provider)

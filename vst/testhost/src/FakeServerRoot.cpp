@@ -42,7 +42,8 @@ void mirror(const fs::path& from, const fs::path& to, fs::path::iterator part, f
 }
 
 } // namespace fake_server_root
-using namespace fake_server_root;
+using fake_server_root::kFakeLibrary;
+using fake_server_root::mirror;
 
 FakeServerRoot::FakeServerRoot()
 {

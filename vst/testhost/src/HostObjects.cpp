@@ -6,7 +6,42 @@
 namespace TestHost
 {
 
-using namespace Steinberg;
+using Steinberg::FIDString;
+using Steinberg::FObject;
+using Steinberg::FUID;
+using Steinberg::FUnknown;
+using Steinberg::IComponentFactory;
+using Steinberg::IConnector;
+using Steinberg::IDependent;
+using Steinberg::IDevice;
+using Steinberg::IDeviceList;
+using Steinberg::IDeviceNotUnicodeID;
+using Steinberg::IPlatform2;
+using Steinberg::IPlugFrame;
+using Steinberg::IPlugView;
+using Steinberg::IPort;
+using Steinberg::IPortRegistry;
+using Steinberg::IPtr;
+using Steinberg::IRunLoop;
+using Steinberg::IStringResult;
+using Steinberg::IUpdateHandler;
+using Steinberg::IValue;
+using Steinberg::IValueNotUnicodeID;
+using Steinberg::TBool;
+using Steinberg::TChar;
+using Steinberg::TUID;
+using Steinberg::ViewRect;
+namespace Vst = Steinberg::Vst;
+using Steinberg::char16;
+using Steinberg::char8;
+using Steinberg::iidEqual;
+using Steinberg::int32;
+using Steinberg::kInvalidArgument;
+using Steinberg::kResultFalse;
+using Steinberg::kResultOk;
+using Steinberg::strncpy16;
+using Steinberg::tresult;
+using Steinberg::utf8ToUtf16;
 
 namespace host_objects
 {
@@ -25,7 +60,7 @@ FUnknown* identityOf(FUnknown* object)
 }
 
 } // namespace host_objects
-using namespace host_objects;
+using host_objects::identityOf;
 
 // --- HostText
 
@@ -549,7 +584,7 @@ ComponentHandler::Call handlerCall(const char* kind, Vst::ParamID id = 0, Vst::P
 }
 
 } // namespace host_objects
-using namespace host_objects;
+using host_objects::handlerCall;
 
 tresult PLUGIN_API ComponentHandler::beginEdit(Vst::ParamID id)
 {

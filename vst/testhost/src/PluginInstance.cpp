@@ -10,8 +10,51 @@
 namespace TestHost
 {
 
-using namespace Steinberg;
-using namespace Steinberg::Vst;
+using Steinberg::FIDString;
+using Steinberg::FileStream;
+using Steinberg::FUID;
+using Steinberg::FUnknown;
+using Steinberg::IBStream;
+using Steinberg::int16;
+using Steinberg::int32;
+using Steinberg::IPlugView;
+using Steinberg::IPtr;
+using Steinberg::IRunLoop;
+using Steinberg::kNotImplemented;
+using Steinberg::kPlatformTypeHostView;
+using Steinberg::kResultOk;
+using Steinberg::kResultTrue;
+using Steinberg::MemoryStream;
+using Steinberg::PClassInfo2;
+using Steinberg::queryAs;
+using Steinberg::tresult;
+using Steinberg::TUID;
+using Steinberg::ViewRect;
+using Steinberg::Vst::AudioBusBuffers;
+using Steinberg::Vst::BusDirection;
+using Steinberg::Vst::BusInfo;
+using Steinberg::Vst::Event;
+using Steinberg::Vst::EventList;
+namespace Hosting = Steinberg::Vst::Hosting;
+using Steinberg::Vst::IAudioProcessor;
+using Steinberg::Vst::IComponent;
+using Steinberg::Vst::IConnectionPoint;
+using Steinberg::Vst::IEditController;
+using Steinberg::Vst::IHostApplication;
+using Steinberg::Vst::IParamValueQueue;
+using Steinberg::Vst::kAudio;
+using Steinberg::Vst::kComponentState;
+using Steinberg::Vst::kControllerState;
+using Steinberg::Vst::kInput;
+using Steinberg::Vst::kOutput;
+using Steinberg::Vst::kRealtime;
+using Steinberg::Vst::kSample32;
+using Steinberg::Vst::ParameterChanges;
+using Steinberg::Vst::ParamID;
+using Steinberg::Vst::ParamValue;
+using Steinberg::Vst::PresetFile;
+using Steinberg::Vst::ProcessData;
+using Steinberg::Vst::ProcessSetup;
 
 // --- Block
 
@@ -378,7 +421,9 @@ bool succeeded(tresult result)
 }
 
 } // namespace plugin_instance
-using namespace plugin_instance;
+using plugin_instance::bytesOf;
+using plugin_instance::streamOf;
+using plugin_instance::succeeded;
 
 std::optional<PluginState> PluginInstance::getState()
 {

@@ -7,7 +7,29 @@
 namespace TestHost
 {
 
-using namespace Steinberg;
+using Steinberg::IComponentFactory;
+using Steinberg::IDeviceList;
+using Steinberg::IHostApplicationA;
+using Steinberg::IHostApplicationW;
+using Steinberg::IHostClasses;
+using Steinberg::IPlatform2;
+using Steinberg::IPortRegistry;
+using Steinberg::IPtr;
+using Steinberg::IUpdateHandler;
+using Steinberg::String128;
+using Steinberg::TimerInterval;
+using Steinberg::TUID;
+namespace Vst = Steinberg::Vst;
+using Steinberg::char16;
+using Steinberg::char8;
+using Steinberg::iidEqual;
+using Steinberg::kInvalidArgument;
+using Steinberg::kNoInterface;
+using Steinberg::kResultFalse;
+using Steinberg::kResultOk;
+using Steinberg::strncpy8;
+using Steinberg::tresult;
+using Steinberg::utf8ToUtf16;
 using Vst::Hosting::QtRunLoop;
 
 namespace test_host
@@ -24,7 +46,7 @@ template <class I, class O> tresult answer(const TUID iid, void** obj, O* object
 }
 
 } // namespace test_host
-using namespace test_host;
+using test_host::answer;
 
 IPtr<Host> Host::create(unsigned extensions, Identity identity)
 {

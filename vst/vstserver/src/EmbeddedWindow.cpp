@@ -384,7 +384,14 @@ bool hostIteratesQtContext()
 }
 
 } // namespace embedded_window
-using namespace embedded_window;
+using embedded_window::Container;
+using embedded_window::holdContainerWarnings;
+using embedded_window::hostIteratesQtContext;
+using embedded_window::InputWatcher;
+using embedded_window::kContainerName;
+using embedded_window::releaseContainerWarnings;
+using embedded_window::rootOf;
+using embedded_window::xcbConnection;
 
 CEmbeddedWindow* CEmbeddedWindow::create(std::uint64_t nativeWindow, std::int32_t width, std::int32_t height,
                                          VstEmbeddedResizeCallback resized, void* userData)

@@ -50,7 +50,14 @@ public:
 };
 
 } // namespace key_forwarding
-using namespace key_forwarding;
+using key_forwarding::Delivery;
+using key_forwarding::g_delivering;
+using key_forwarding::highKeyCharacter;
+using key_forwarding::kKeyPress;
+using key_forwarding::kKeyRelease;
+using key_forwarding::kSpaceVirtualKey;
+using key_forwarding::popupOrModalOpen;
+using key_forwarding::row;
 
 std::int32_t translateKey(char character, char virtualKey, std::int16_t)
 {

@@ -16,7 +16,8 @@
 namespace user_voice_send_bulk
 {
 
-using namespace EditorAddresses;
+using EditorAddresses::kEditorState;
+using EditorAddresses::kSelectPart;
 // The single shot after which the waiting display's bulk starts when no bulk runs.
 constexpr int kStartDelayMs = 10;
 

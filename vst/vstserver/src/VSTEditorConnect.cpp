@@ -43,7 +43,6 @@ constexpr std::int32_t kOk = VstServerStatus::kOk;
 constexpr std::int32_t kFailed = VstServerStatus::kFailed;
 
 // Editor parameters the server reads and writes (element, parameter).
-using namespace EditorAddresses;
 constexpr short kPartSolo = 16;
 constexpr short kCurrentSelectPart = 1;
 
@@ -102,7 +101,28 @@ void copyName(const QString& name, char* buffer, std::uint32_t size)
 }
 
 } // namespace vst_editor_connect
-using namespace vst_editor_connect;
+using EditorAddresses::kEditFlag;
+using EditorAddresses::kEditFlagVst;
+using EditorAddresses::kEditorState;
+using EditorAddresses::kMode;
+using EditorAddresses::kOnline;
+using EditorAddresses::kSelectPart;
+using vst_editor_connect::closePopup;
+using vst_editor_connect::copyName;
+using vst_editor_connect::frameFault;
+using vst_editor_connect::kAutoSync;
+using vst_editor_connect::kConnectTypeHost;
+using vst_editor_connect::kConnectTypeStandalone;
+using vst_editor_connect::kCurrentSelectPart;
+using vst_editor_connect::kFailed;
+using vst_editor_connect::kKeyPress;
+using vst_editor_connect::kKeyRelease;
+using vst_editor_connect::kOk;
+using vst_editor_connect::kPartSolo;
+using vst_editor_connect::kShowCommand;
+using vst_editor_connect::kStartMode;
+using vst_editor_connect::kWindowRect;
+using vst_editor_connect::persistStream;
 
 // --- life ------------------------------------------------------------------------------------------------
 

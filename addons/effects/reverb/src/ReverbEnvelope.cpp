@@ -79,7 +79,15 @@ float lowRatioGain(long ratio)
 
 } // namespace pvx_reverb_envelope
 
-using namespace pvx_reverb_envelope;
+using pvx_reverb_envelope::amplitudeOf;
+using pvx_reverb_envelope::Curves;
+using pvx_reverb_envelope::curvesOf;
+using pvx_reverb_envelope::decibels;
+using pvx_reverb_envelope::held;
+using pvx_reverb_envelope::kPi;
+using pvx_reverb_envelope::kSampleRate;
+using pvx_reverb_envelope::lowRatioGain;
+using pvx_reverb_envelope::word;
 
 const float ReverbTimeTable[72] = {
     0.3f,  0.4f,  0.5f,  0.6f,  0.7f,  0.8f,  0.9f,  1.0f,  1.1f,  1.2f,  1.3f, 1.4f, 1.5f,  1.6f,  1.7f,

@@ -12,7 +12,7 @@ namespace j_thread_mutex
 {
 constexpr const char* kSourcePath = "src/JThreadMutex/JThreadMutex.cpp";
 } // namespace j_thread_mutex
-using namespace j_thread_mutex;
+using j_thread_mutex::kSourcePath;
 
 JThreadMutex::JThreadMutex(bool flag)
     : m_mutex(new (std::nothrow) pthread_mutex_t), m_holdCount(0), m_flag(flag)

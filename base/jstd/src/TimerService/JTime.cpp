@@ -68,7 +68,11 @@ const char* unitText(JTIME_UNIT unit)
 }
 
 } // namespace j_time
-using namespace j_time;
+using j_time::address;
+using j_time::kMax;
+using j_time::saturatedDifference;
+using j_time::saturatedSum;
+using j_time::unitText;
 
 JTime::JTime(unsigned int time, JTIME_UNIT unit) : m_time(time), m_unit(unit) {}
 

@@ -19,7 +19,8 @@ int systemWallClock(struct timeval* now)
 WallClockReader gWallClock = &systemWallClock;
 
 } // namespace wall_clock
-using namespace wall_clock;
+using wall_clock::gWallClock;
+using wall_clock::systemWallClock;
 
 WallClockReader setWallClockReader(WallClockReader reader)
 {

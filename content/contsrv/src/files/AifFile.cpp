@@ -23,7 +23,13 @@ template <class Op, class... Fields> unsigned int eachField(Op op, Fields&... fi
 }
 
 } // namespace aif_file
-using namespace aif_file;
+using aif_file::eachField;
+using aif_file::IdComm;
+using aif_file::IdInst;
+using aif_file::IdMark;
+using aif_file::IdSsnd;
+using aif_file::MarkerRecordSize;
+using aif_file::SoundHeaderSize;
 
 // ---------------------------------------------------------------------------------------------
 // Chunks

@@ -52,7 +52,12 @@ unsigned int readU32(const unsigned char* p)
 }
 
 } // namespace files_configuration
-using namespace files_configuration;
+using files_configuration::kBadChunk;
+using files_configuration::kCantRead;
+using files_configuration::putText;
+using files_configuration::putU32;
+using files_configuration::readU32;
+using files_configuration::takeText;
 
 std::vector<unsigned char> Configuration::encode(const std::vector<_ContentInfo>& contents)
 {
@@ -223,7 +228,9 @@ unsigned int writeCatalogue(File& file, const std::vector<unsigned char>& bytes)
 }
 
 } // namespace files_configuration
-using namespace files_configuration;
+using files_configuration::kCantWrite;
+using files_configuration::readU32;
+using files_configuration::writeCatalogue;
 
 unsigned int Configuration::writeConfigurationFile()
 {

@@ -226,7 +226,7 @@ bool sameDiskFile(const char* a, const char* b)
 }
 
 } // namespace file_layer
-using namespace file_layer;
+using file_layer::sameDiskFile;
 
 unsigned int FileLayer::copyDiskFile(const char* from, const char* to)
 {

@@ -85,7 +85,7 @@ std::string parentOf(const std::string& path)
 }
 
 } // namespace generic_wave_file
-using namespace generic_wave_file;
+using generic_wave_file::parentOf;
 
 GenericWaveFile::GenericWaveFile(const char* path, unsigned int mode, unsigned int requestId)
     : GenericWaveFile(path, mode, requestId,
@@ -528,7 +528,7 @@ namespace generic_wave_file
 {
 constexpr int ChunkListLimit = 64;
 } // namespace generic_wave_file
-using namespace generic_wave_file;
+using generic_wave_file::ChunkListLimit;
 
 RiffWaveFile::Header::~Header() = default;
 RiffWaveFile::Chunk::~Chunk() = default;

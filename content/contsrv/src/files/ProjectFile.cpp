@@ -108,7 +108,17 @@ bool isPlainFileName(const std::string& name)
 }
 
 } // namespace project_file
-using namespace project_file;
+using project_file::chunkIdNames;
+using project_file::getU32;
+using project_file::isModelDataType;
+using project_file::isPlainFileName;
+using project_file::kChunkIds;
+using project_file::kPiece;
+using project_file::putText;
+using project_file::putU16;
+using project_file::putU32;
+using project_file::takeText;
+using project_file::textLength;
 
 ProjectFile::ProjectFile(Data* data, unsigned int mode, ContainerServer* server, unsigned int requestId,
                          unsigned int& result)

@@ -8,7 +8,17 @@
 namespace Utility
 {
 
-using namespace ContSrv;
+using ContSrv::ContRes_BadDisk;
+using ContSrv::ContRes_DiskFull;
+using ContSrv::ContRes_DiskWriteProtected;
+using ContSrv::ContRes_FileNameTooLong;
+using ContSrv::ContRes_FileNotFound;
+using ContSrv::ContRes_IllegalFileName;
+using ContSrv::ContRes_InvalidParameter;
+using ContSrv::ContRes_NotDirectory;
+using ContSrv::ContRes_NotEmptyDirectory;
+using ContSrv::ContRes_PermissionDenied;
+using ContSrv::FileLayer;
 
 unsigned int getError(unsigned int fallback)
 {

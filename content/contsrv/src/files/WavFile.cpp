@@ -21,7 +21,12 @@ template <class Op, class... Fields> unsigned int eachField(Op op, Fields&... fi
 }
 
 } // namespace wav_file
-using namespace wav_file;
+using wav_file::eachField;
+using wav_file::FormatTag_Pcm;
+using wav_file::IdData;
+using wav_file::IdFmt;
+using wav_file::IdInst;
+using wav_file::IdSmpl;
 
 // ---------------------------------------------------------------------------------------------
 // Chunks

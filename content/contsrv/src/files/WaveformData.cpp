@@ -12,7 +12,7 @@ constexpr unsigned int keybankOffset(unsigned int index)
     return WaveformData::CommonSize + WaveformData::KeybankSize * index;
 }
 } // namespace waveform_data
-using namespace waveform_data;
+using waveform_data::keybankOffset;
 
 WaveformData::WaveformData() : Data(OpenMode_Write, 992)
 {

@@ -59,7 +59,8 @@ constexpr _ContType catalogueOrder[] = {ContType_MultiTemplate, ContType_Master,
                                         ContType_Song,          ContType_Remote,   ContType_Waveform};
 
 } // namespace server_server
-using namespace server_server;
+using server_server::catalogueOrder;
+using server_server::PayloadRoom;
 
 // ---------------------------------------------------------------------------------------------
 // Construction and destruction
@@ -658,7 +659,10 @@ unsigned int checkSum(Server& server, ContentsServiceModel* model, const _Conten
     return ContRes_Success;
 }
 } // namespace server_server
-using namespace server_server;
+using server_server::checkSum;
+using server_server::isProgressEnd;
+using server_server::PayloadRoom;
+using server_server::readU32;
 
 unsigned int Server::checkVoiceContentSum(const std::vector<_ContentInfo>& voices, _VoiceType voiceType,
                                           unsigned int destination)

@@ -28,7 +28,8 @@ std::uint16_t addCopyInformation(Server& server, _ContType type, _ContentInfo& i
     return server.addContentInformation(type, info, result);
 }
 } // namespace server_copy
-using namespace server_copy;
+using server_copy::addCopyInformation;
+using server_copy::WaveChunkSize;
 
 unsigned int Server::handleCopyContent(const char*, EvtSrv::MemoryHolder* payload,
                                        EvtSrv::MemoryHolder* reply)
@@ -309,7 +310,7 @@ unsigned int copyWaveforms(Server& server, const std::vector<_ContentInfo>& wave
 }
 
 } // namespace server_copy
-using namespace server_copy;
+using server_copy::copyWaveforms;
 
 unsigned int Server::copyVoiceContent(unsigned int source, unsigned int destination)
 {

@@ -27,7 +27,7 @@ void answer(Server& server, unsigned int client, unsigned int type, EvtSrv::Memo
 }
 
 } // namespace server_jobs
-using namespace server_jobs;
+using server_jobs::answer;
 
 void ServerParameter::run(Server&) {}
 

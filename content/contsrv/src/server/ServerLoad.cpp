@@ -58,7 +58,25 @@ void voiceRange(unsigned int voiceType, unsigned int number, std::uint32_t& firs
 }
 
 } // namespace server_load
-using namespace server_load;
+using server_load::LoadSystem_Normal;
+using server_load::LoadType_All;
+using server_load::LoadType_AllAndSystem;
+using server_load::LoadType_AllSongPattern;
+using server_load::LoadType_Arpeggio;
+using server_load::LoadType_MultiTemplate;
+using server_load::LoadType_Pattern;
+using server_load::LoadType_PatternUnchecked;
+using server_load::LoadType_Performance;
+using server_load::LoadType_Remote;
+using server_load::LoadType_SampleVoice;
+using server_load::LoadType_SeqChain;
+using server_load::LoadType_Song;
+using server_load::LoadType_SongUnchecked;
+using server_load::LoadType_Voice;
+using server_load::LoadType_VoiceUncleared;
+using server_load::LoadType_Waveform;
+using server_load::voiceRange;
+using server_load::VoiceType_None;
 
 bool Server::isSingleContentNumber(unsigned int number)
 {

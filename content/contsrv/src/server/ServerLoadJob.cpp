@@ -13,7 +13,7 @@ namespace server_load_job
 {
 constexpr unsigned int LoadSystem_Factory = 0;
 } // namespace server_load_job
-using namespace server_load_job;
+using server_load_job::LoadSystem_Factory;
 
 unsigned int Server::checkSequencerMemorySize(_ContType type, unsigned int extra)
 {

@@ -52,7 +52,11 @@ std::vector<_ContentInfo> derived(const std::vector<_ContentInfo>& list, const c
 }
 
 } // namespace server_save
-using namespace server_save;
+using server_save::DataFileName_SeqChain;
+using server_save::DataFileName_SongChain;
+using server_save::DataFileName_System;
+using server_save::derived;
+using server_save::singleRecord;
 
 unsigned int Server::handleSaveContent(const char* sender, EvtSrv::MemoryHolder* payload,
                                        EvtSrv::MemoryHolder* reply)

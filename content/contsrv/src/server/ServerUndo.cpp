@@ -56,7 +56,11 @@ void makeDiskDirectory(const std::string& directory)
 }
 
 } // namespace server_undo
-using namespace server_undo;
+using server_undo::listDirectory;
+using server_undo::Listed;
+using server_undo::makeDiskDirectory;
+using server_undo::UndoCatalogueName;
+using server_undo::UndoDirectoryName;
 
 std::string Server::getUndoDirectory(_ContType type) const
 {

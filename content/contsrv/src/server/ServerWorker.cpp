@@ -35,7 +35,7 @@ timespec stopCheckDeadline()
     return deadline;
 }
 } // namespace server_worker
-using namespace server_worker;
+using server_worker::stopCheckDeadline;
 
 ServerWorker::ManagerLock::ManagerLock(ServerWorker& worker)
 {

@@ -24,7 +24,9 @@ bool field(const std::string& text, char separator, std::size_t& at, std::string
 }
 
 } // namespace netpath
-using namespace netpath;
+using netpath::field;
+using netpath::Marker;
+using netpath::MarkerLength;
 
 int Netpath::generate(const char* user, const char* password, const char* host, const char* share,
                       std::string& out)

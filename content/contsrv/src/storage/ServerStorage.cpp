@@ -135,7 +135,19 @@ std::string upper(std::string text)
 }
 
 } // namespace server_storage
-using namespace server_storage;
+using server_storage::ExtensionKind;
+using server_storage::FileKind_Directory;
+using server_storage::FileKind_Link;
+using server_storage::isEntryName;
+using server_storage::listedExtensions;
+using server_storage::normalise;
+using server_storage::NoticeRoom;
+using server_storage::PairExtension;
+using server_storage::pairExtensions;
+using server_storage::readText;
+using server_storage::readTexts;
+using server_storage::upper;
+using server_storage::within;
 
 // ---------------------------------------------------------------------------------------------
 // Helpers

@@ -49,7 +49,12 @@ const FinishNotice kFinishNotices[] = {
 };
 
 } // namespace storage_storage
-using namespace storage_storage;
+using storage_storage::collapseSlashes;
+using storage_storage::endsWith;
+using storage_storage::FinishNotice;
+using storage_storage::isWholeNormalBank;
+using storage_storage::kFinishNotices;
+using storage_storage::RequestRoom;
 
 Storage::Storage(EvtSrv::EventPortManager* manager, bool restrict, const char* portName)
     : Interface(manager, portName), restrictToStorage(restrict)

@@ -27,7 +27,9 @@ std::string textOf(const char* text)
 }
 
 } // namespace storage_device
-using namespace storage_device;
+using storage_device::MaxEntryName;
+using storage_device::MaxLogLine;
+using storage_device::textOf;
 
 // ---------------------------------------------------------------------------------------------
 // StorageDevice

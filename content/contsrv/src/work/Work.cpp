@@ -26,7 +26,8 @@ std::string readPath(EvtSrv::MemoryHolder* payload)
 }
 
 } // namespace work_work
-using namespace work_work;
+using work_work::readPath;
+using work_work::RequestHolderSize;
 
 // ---------------------------------------------------------------------------------------------
 // Construction

@@ -50,7 +50,8 @@ _PresetContentInfo readPreset(PresetContentsTable& table, std::uint16_t id)
 }
 
 } // namespace work_content
-using namespace work_content;
+using work_content::presetTableOf;
+using work_content::readPreset;
 
 // ---------------------------------------------------------------------------------------------
 // Resolving

@@ -38,7 +38,8 @@ bool isSequencerType(_ContType type)
 }
 
 } // namespace work_copy_remove
-using namespace work_copy_remove;
+using work_copy_remove::isSequencerType;
+using work_copy_remove::voiceKindOf;
 
 // ---------------------------------------------------------------------------------------------
 // Request senders

@@ -66,7 +66,12 @@ unsigned int renameOver(const std::string& from, const std::string& to)
 }
 
 } // namespace work_files
-using namespace work_files;
+using work_files::beginsWith;
+using work_files::fileExists;
+using work_files::renameOver;
+using work_files::replaceFirst;
+using work_files::WaveDirectoryLimit;
+using work_files::WaveFileNameSum;
 
 // ---------------------------------------------------------------------------------------------
 // Data file paths

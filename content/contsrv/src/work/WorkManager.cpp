@@ -13,7 +13,7 @@ namespace work_manager
 // at program exit (a work owned elsewhere, finished by a manager destroyed later).
 std::atomic<bool> masterGone{false};
 } // namespace work_manager
-using namespace work_manager;
+using work_manager::masterGone;
 
 WorkManager WorkManager::master;
 

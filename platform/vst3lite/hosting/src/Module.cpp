@@ -140,7 +140,12 @@ void refuse(std::string* error, std::string why, bool report)
 }
 
 } // namespace hosting_module
-using namespace hosting_module;
+using hosting_module::collectObjects;
+using hosting_module::emptyText;
+using hosting_module::finishUnload;
+using hosting_module::loadedLibrary;
+using hosting_module::refuse;
+using hosting_module::registry;
 
 std::string Module::binaryPathOf(const std::string& bundlePath)
 {

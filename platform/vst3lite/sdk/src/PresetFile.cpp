@@ -14,7 +14,7 @@ const ChunkID kChunkIDs[kNumPresetChunks] = {
 };
 
 } // namespace preset_file
-using namespace preset_file;
+using preset_file::kChunkIDs;
 
 const ChunkID& getChunkID(ChunkType type)
 {

@@ -68,7 +68,9 @@ void setCount(int32* out, int32 value)
 }
 
 } // namespace sdk_streams
-using namespace sdk_streams;
+using sdk_streams::seekWithin;
+using sdk_streams::setCount;
+using sdk_streams::tellPosition;
 
 int64 streamSize(IBStream* stream)
 {
@@ -353,7 +355,7 @@ bool needsSwap(int16 order)
 }
 
 } // namespace sdk_streams
-using namespace sdk_streams;
+using sdk_streams::needsSwap;
 
 bool IBStreamer::writeValue(const void* value, int32 size)
 {

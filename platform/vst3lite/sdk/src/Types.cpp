@@ -44,7 +44,7 @@ bool convert(const char* to, const char* from, const char* in, std::size_t inByt
 }
 
 } // namespace sdk_types
-using namespace sdk_types;
+using sdk_types::convert;
 
 int32 strlen16(const TChar* text)
 {
