@@ -714,9 +714,9 @@ QStringList undrawnForms()
 
 using MainEditorSnapshots_cpp::call;
 using MainEditorSnapshots_cpp::checkLockTint;
-using MainEditorSnapshots_cpp::DawHostConnection;
 using MainEditorSnapshots_cpp::checkSyncBar;
 using MainEditorSnapshots_cpp::clickButton;
+using MainEditorSnapshots_cpp::DawHostConnection;
 using MainEditorSnapshots_cpp::findMainWindow;
 using MainEditorSnapshots_cpp::kHeight;
 using MainEditorSnapshots_cpp::kMultiLibrary;
