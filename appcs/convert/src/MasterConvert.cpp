@@ -12,10 +12,10 @@
 namespace ContSrv
 {
 
+using VoiceRecords::appendRecord;
+
 namespace master_convert
 {
-
-using VoiceRecords::appendRecord;
 
 constexpr unsigned int OlderMasterSize = 83;
 constexpr unsigned int OlderCommonSize = 19;
@@ -139,7 +139,6 @@ using master_convert::siblingCommon;
 using master_convert::SiblingCommonSize;
 using master_convert::SiblingZoneSize;
 using master_convert::ZoneCount;
-using VoiceRecords::appendRecord;
 
 unsigned int ContentConverter::convertMasterForBrindle(Data& source, Data& target)
 {

@@ -18,10 +18,10 @@
 namespace ContSrv
 {
 
+using VoiceRecords::appendRecord;
+
 namespace multi_convert
 {
-
-using VoiceRecords::appendRecord;
 
 // ---- Layouts
 // -------------------------------------------------------------------------------------------------
@@ -450,7 +450,6 @@ void setOlderMultiAudioPart(CMA::MultiParameterModel::AudioInputPartNode& part, 
 }
 
 } // namespace MultiSetters
-using VoiceRecords::appendRecord;
 
 // ---- Entry points
 // --------------------------------------------------------------------------------------------

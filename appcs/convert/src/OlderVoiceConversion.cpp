@@ -17,10 +17,10 @@
 namespace ContSrv
 {
 
+using VoiceRecords::appendRecord;
+
 namespace older_voice_conversion
 {
-
-using VoiceRecords::appendRecord;
 
 unsigned char pair(const unsigned char* s, unsigned int a)
 {
@@ -517,7 +517,6 @@ using older_voice_conversion::setNormalElement;
 using older_voice_conversion::setOlderEffect;
 using older_voice_conversion::waveMap;
 using older_voice_conversion::word;
-using VoiceRecords::appendRecord;
 
 // ---- Value maps
 // ----------------------------------------------------------------------------------------------

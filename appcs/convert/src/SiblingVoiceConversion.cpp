@@ -15,12 +15,12 @@
 namespace ContSrv
 {
 
-namespace sibling_voice_conversion
-{
-
 using VoiceRecords::appendRecord;
 using VoiceRecords::le16;
 using VoiceRecords::takeRecord;
+
+namespace sibling_voice_conversion
+{
 
 constexpr unsigned short CommonLeaf_Category = 0;
 constexpr unsigned short CommonLeaf_SubCategory = 1;
@@ -89,9 +89,6 @@ using sibling_voice_conversion::isDrumCommonGap;
 using sibling_voice_conversion::isDrumElementGap;
 using sibling_voice_conversion::NormalElementMax;
 using sibling_voice_conversion::setEffect;
-using VoiceRecords::appendRecord;
-using VoiceRecords::le16;
-using VoiceRecords::takeRecord;
 
 unsigned char getFerruleKnobFunctionNumber(unsigned char code)
 {

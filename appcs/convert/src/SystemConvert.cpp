@@ -16,10 +16,10 @@
 namespace ContSrv
 {
 
+using VoiceRecords::appendRecord;
+
 namespace system_convert
 {
-
-using VoiceRecords::appendRecord;
 
 // Where the sub-structures of an older utility block lie.
 struct OlderLayout
@@ -278,7 +278,6 @@ using system_convert::SiblingSkippedSizes;
 using system_convert::SiblingTuningSize;
 using system_convert::TuningCount;
 using system_convert::wendleLayout;
-using VoiceRecords::appendRecord;
 
 unsigned int ContentConverter::convertSystemForBrindle(Data& source, Data& target)
 {

@@ -23,13 +23,13 @@
 namespace EvtSrv
 {
 
-namespace fifo_carrier
-{
-
 using CarrierSupport::appendPayload;
 using CarrierSupport::isWireKind;
 using CarrierSupport::pid;
 using CarrierSupport::remainingBytes;
+
+namespace fifo_carrier
+{
 
 union SemArgument
 {
@@ -64,10 +64,6 @@ void removeOwnLink(const std::string& link, const std::string& target)
 }
 
 } // namespace fifo_carrier
-using CarrierSupport::appendPayload;
-using CarrierSupport::isWireKind;
-using CarrierSupport::pid;
-using CarrierSupport::remainingBytes;
 using fifo_carrier::isOwnFile;
 using fifo_carrier::removeOwnLink;
 using fifo_carrier::SemArgument;

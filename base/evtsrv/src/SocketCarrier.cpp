@@ -23,11 +23,12 @@
 namespace EvtSrv
 {
 
+using CarrierSupport::appendPayload;
+using CarrierSupport::isWireKind;
+
 namespace socket_carrier
 {
 
-using CarrierSupport::appendPayload;
-using CarrierSupport::isWireKind;
 using CarrierSupport::pid;
 constexpr unsigned short kDefaultPort = 10000;
 
@@ -69,8 +70,6 @@ bool isInterfaceAddress(int family, const void* bytes)
 }
 
 } // namespace socket_carrier
-using CarrierSupport::appendPayload;
-using CarrierSupport::isWireKind;
 using socket_carrier::fits;
 using socket_carrier::isInterfaceAddress;
 using socket_carrier::kDefaultPort;

@@ -8,6 +8,9 @@
 namespace BDA
 {
 
+using Transfer::Coding;
+using Transfer::Run;
+
 namespace multi_blocks
 {
 
@@ -16,8 +19,6 @@ constexpr const char* PerfFile = "BulkExecuterPerf";
 constexpr const char* NullModel = "Temporary Model is NULL !!!\n";
 
 using Transfer::Array;
-using Transfer::Coding;
-using Transfer::Run;
 
 // Common block, before and after the nibble pair of byte 30 (bytes 0-19: the name).
 constexpr Run perfCommonHead[] = {{24, 0, 2, Coding::Byte}};
@@ -150,8 +151,6 @@ using multi_blocks::PerfFile;
 using multi_blocks::perfInsertionFlags;
 using multi_blocks::perfPartExtra;
 using multi_blocks::reverbTail;
-using Transfer::Coding;
-using Transfer::Run;
 
 // --- common ---
 

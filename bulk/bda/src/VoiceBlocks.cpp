@@ -9,6 +9,9 @@
 namespace BDA
 {
 
+using Transfer::Coding;
+using Transfer::Run;
+
 namespace voice_blocks
 {
 
@@ -16,8 +19,6 @@ constexpr const char* File = "BulkExecuterVoice";
 constexpr const char* NullModel = "Temporary Model is NULL !!!\n";
 
 using Transfer::Array;
-using Transfer::Coding;
-using Transfer::Run;
 
 constexpr BulkBlockType NormalCommonType = 61;
 constexpr BulkBlockType NormalCtrlType = 67;
@@ -125,8 +126,6 @@ CMA::ArpeggioParameterModel* arpeggioModel(const BulkExecuter& executer)
 }
 
 } // namespace voice_blocks
-using Transfer::Coding;
-using Transfer::Run;
 using voice_blocks::arpCommon;
 using voice_blocks::arpPart;
 using voice_blocks::commonEq;

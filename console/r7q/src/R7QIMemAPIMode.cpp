@@ -23,12 +23,12 @@
 #include "MemAPISupport.h"
 #include "memapi/EditorAddresses.h"
 
-namespace R7QMode
-{
+using MemAPI::ApiLock;
 using r7q_support::deviceNumber;
 using r7q_support::WaitCursor;
 
-using MemAPI::ApiLock;
+namespace R7QMode
+{
 
 constexpr int kFailure = IMemAPI::kFailure;
 constexpr int kSuccess = IMemAPI::kSuccess;
@@ -109,9 +109,6 @@ bool online(const R7QIMemAPI& api)
 }
 
 } // namespace R7QMode
-using MemAPI::ApiLock;
-using r7q_support::deviceNumber;
-using r7q_support::WaitCursor;
 
 using EditorAddresses::kEditFlag;
 using EditorAddresses::kEditFlagAll;

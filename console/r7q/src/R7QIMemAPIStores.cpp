@@ -35,12 +35,12 @@
 #include "MemAPISupport.h"
 #include "memapi/EditorAddresses.h"
 
-namespace r7q_stores
-{
+using MemAPI::ApiLock;
 using r7q_support::deviceNumber;
 using r7q_support::WaitCursor;
 
-using MemAPI::ApiLock;
+namespace r7q_stores
+{
 
 constexpr int kFailure = IMemAPI::kFailure;
 constexpr int kSuccess = IMemAPI::kSuccess;
@@ -78,9 +78,6 @@ void lateSynchronise(R7QIMemAPI& api)
 }
 
 } // namespace r7q_stores
-using MemAPI::ApiLock;
-using r7q_support::deviceNumber;
-using r7q_support::WaitCursor;
 
 using EditorAddresses::kEditFlagGlobal;
 using EditorAddresses::kEditFlagVoice;
@@ -382,7 +379,6 @@ template <class Job> int voiceInit(R7QIMemAPI& api, MemAPI::ApiMutex* mutex, int
 }
 
 } // namespace r7q_stores
-using MemAPI::ApiLock;
 using r7q_stores::voiceInit;
 
 int R7QIMemAPI::MAPI_voiceInitNormal(int part, bool a, bool b, bool c, bool* flags)

@@ -7,11 +7,12 @@
 namespace CMA
 {
 
+using ModelSrv::StringFormat_WithUnit;
+
 namespace multi_model
 {
 
 using ModelSrv::ModelPartIndex_All;
-using ModelSrv::StringFormat_WithUnit;
 
 constexpr unsigned short bankCount(bool withMixing)
 {
@@ -55,7 +56,6 @@ constexpr unsigned char clampToRow(unsigned char v, const ParamSpecEntry<unsigne
 }
 
 } // namespace multi_model
-using ModelSrv::StringFormat_WithUnit;
 using multi_model::partList;
 using multi_model::textAt;
 

@@ -6,10 +6,10 @@
 namespace CMA
 {
 
+using ValueList::List;
+
 namespace system_model
 {
-
-using ValueList::List;
 
 constexpr List noList{nullptr, 0};
 
@@ -69,7 +69,6 @@ unsigned short programBankRow(unsigned short index)
 using system_model::programBankRow;
 using system_model::sequencerList;
 using system_model::systemList;
-using ValueList::List;
 
 // ---------------------------------------------------------------------------------------------------------------
 // System interface

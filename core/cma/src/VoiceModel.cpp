@@ -13,10 +13,10 @@
 namespace CMA
 {
 
+using ValueList::List;
+
 namespace voice_model
 {
-
-using ValueList::List;
 
 constexpr List noList{nullptr, 0};
 
@@ -55,7 +55,6 @@ const char* textAt(const char* const* texts, unsigned int count, unsigned int po
 }
 
 } // namespace voice_model
-using ValueList::List;
 using voice_model::destinationList;
 using voice_model::elementList;
 using voice_model::isDrumGap;
@@ -268,7 +267,6 @@ inline __attribute__((always_inline)) bool correctElementRow(unsigned char type,
 }
 
 } // namespace voice_model
-using ValueList::List;
 using voice_model::correctElementRow;
 using voice_model::elementList;
 

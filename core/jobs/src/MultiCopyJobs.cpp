@@ -24,11 +24,11 @@
 namespace CMA
 {
 
-namespace multi_copy_jobs
-{
-
 using MultiJobTools::loadRecord;
 using MultiJobTools::setArpeggioReflect;
+
+namespace multi_copy_jobs
+{
 
 // Part copy codes.
 constexpr unsigned char CodeCommon = 0;
@@ -92,8 +92,6 @@ using multi_copy_jobs::partLeafSum;
 using multi_copy_jobs::partVoiceLeafSum;
 using multi_copy_jobs::ScratchMulti;
 using multi_copy_jobs::voiceBankSum;
-using MultiJobTools::loadRecord;
-using MultiJobTools::setArpeggioReflect;
 
 // --- the copy operations of the multi recall base ---
 

@@ -98,10 +98,10 @@ bool collect(ContSrv::Data& data, unsigned short first, std::span<const Record::
 
 } // namespace MultiRecord
 
+using MultiJobTools::setArpeggioReflect;
+
 namespace multi_reflect_jobs
 {
-
-using MultiJobTools::setArpeggioReflect;
 
 constexpr std::span<const Record::Step> multiSteps(unsigned short first, unsigned short count)
 {
@@ -139,7 +139,6 @@ using multi_reflect_jobs::multiNameLength;
 using multi_reflect_jobs::multiSteps;
 using multi_reflect_jobs::partBlockSteps;
 using multi_reflect_jobs::seekPast;
-using MultiJobTools::setArpeggioReflect;
 
 // --- MultiRecallBase ---
 

@@ -23,11 +23,11 @@
 namespace CMA
 {
 
-namespace multi_store_jobs
-{
-
 using MultiJobTools::readCells;
 using MultiJobTools::setArpeggioReflect;
+
+namespace multi_store_jobs
+{
 
 constexpr unsigned short commonLeafSum = 41;
 constexpr unsigned short partLeafSum = 58;
@@ -96,8 +96,6 @@ using multi_store_jobs::masterEqLeafSum;
 using multi_store_jobs::originByNumber;
 using multi_store_jobs::reverbLeafSum;
 using multi_store_jobs::setName;
-using MultiJobTools::readCells;
-using MultiJobTools::setArpeggioReflect;
 
 // --- MultiStoreBase ---
 

@@ -26,12 +26,7 @@ FileStore& FileStore::instance()
 
 } // namespace detail
 
-namespace files_file
-{
-
 using detail::FileStore;
-
-} // namespace files_file
 
 unsigned long long File::largestDiskFile(const std::string& path)
 {
@@ -110,7 +105,6 @@ File::DiskRead finish(FILE* f, File::DiskRead read, std::vector<unsigned char>& 
 }
 
 } // namespace files_file
-using detail::FileStore;
 
 File::DiskRead File::readDiskFile(const std::string& path, std::vector<unsigned char>& out)
 {
@@ -403,7 +397,6 @@ bool stillStored(const FileStore& store, const std::string& path, bool fromDisk,
 }
 
 } // namespace files_file
-using detail::FileStore;
 using files_file::stillStored;
 
 unsigned long long File::length() const
