@@ -18,7 +18,7 @@
 # A prefix, or the HOME whose ~/.vst3 the install links into, that holds a ";" or a line end is refused before
 # anything is put: CMake joins the paths it installs into a list, which splits at ";", and writes the manifest one
 # path a line, so that an uninstall would read the pieces of such a path, remove what they name (a file of the
-# user's) and leave the install.
+# user's) and leave the install. So is one that holds a "\", which CMake's path handling turns into "/".
 #
 # An install again into the same place (the same prefix, HOME and DESTDIR) finds the folders it puts files into
 # there already: those that the last install of this build made, as its manifest names them, stay noted, so that
@@ -57,6 +57,11 @@ function(tarnlow_install_check_path what path)
       "paths it puts in a list that splits at \";\" and at line ends, so that an uninstall would remove other "
       "files and leave the install. ${remedy}")
   endif()
+  if(path MATCHES "\\\\")
+    message(FATAL_ERROR "Nothing was installed: ${what} \"${path}\" holds a \"\\\". CMake takes a \"\\\" in a "
+      "path for a folder separator, so that the install would put its files into other folders than the ones "
+      "named. ${remedy}")
+  endif()
 endfunction()
 
 # The folders the last install of this build made, as items (its manifest names them after its files), when it
@@ -88,15 +93,18 @@ function(tarnlow_install_makes variable folder)
   endif()
 endfunction()
 
-# Notes a folder that this install makes, once.
-macro(tarnlow_install_note_new_folder folder)
-  tarnlow_path_item(_tarnlow_item "${folder}")
-  list(FIND _tarnlow_new_folders "${_tarnlow_item}" _tarnlow_index)
-  tarnlow_install_makes(_tarnlow_makes "${folder}")
-  if(_tarnlow_makes AND _tarnlow_index EQUAL -1)
-    list(APPEND _tarnlow_new_folders "${_tarnlow_item}")
+# Notes a folder that this install makes, once, in the caller's _tarnlow_new_folders. A function, not a macro: a
+# macro puts its argument's text into its body, where it is read again, so that a "\" or a "${...}" in the path
+# (a prefix or HOME may hold them) would stand for something else.
+function(tarnlow_install_note_new_folder folder)
+  tarnlow_path_item(item "${folder}")
+  list(FIND _tarnlow_new_folders "${item}" index)
+  tarnlow_install_makes(makes "${folder}")
+  if(makes AND index EQUAL -1)
+    list(APPEND _tarnlow_new_folders "${item}")
+    set(_tarnlow_new_folders "${_tarnlow_new_folders}" PARENT_SCOPE)
   endif()
-endmacro()
+endfunction()
 
 # An install of an earlier build put the assistant bundle where hosts scan, and linked it into the link folder:
 # a host lists it there as an error. Its library and its link go, and its folders once they are empty (rmdir
@@ -123,6 +131,13 @@ endfunction()
 # not exist yet, and those the last install into the same place made), so that an uninstall removes the folders
 # the install made and no other.
 macro(tarnlow_install_begin)
+  # Checked as given too: making it absolute turns a "\" into "/", and takes a relative one from the folder the
+  # install runs in.
+  tarnlow_install_check_path("the prefix" "${CMAKE_INSTALL_PREFIX}" "Choose a prefix without them.")
+  if(NOT IS_ABSOLUTE "${CMAKE_INSTALL_PREFIX}")
+    tarnlow_install_check_path("the folder the install runs in" "$ENV{PWD}" "Install from another folder, or "
+      "give an absolute prefix.")
+  endif()
   get_filename_component(CMAKE_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
   tarnlow_install_check_path("the prefix" "${CMAKE_INSTALL_PREFIX}" "Choose a prefix without them.")
   tarnlow_install_link_folder(_tarnlow_links)

@@ -16,8 +16,9 @@
 # prefix, then the uninstall, leaves nothing but the user's file beside it, and an install into a staging tree
 # before that into the same prefix does not make the uninstall take the folders that were there before. Last, a
 # prefix, or a HOME, that holds a ";" or a line end, which the list of installed files cannot hold (the uninstall
-# removed a file of the user's named by a piece of such a path): the install refuses it in words before it puts
-# anything.
+# removed a file of the user's named by a piece of such a path), or a "\", which CMake's paths turn into "/" (the
+# install stopped after its files with no manifest): the install refuses it in words before it puts anything. A
+# prefix and a HOME that hold "${HOME}" install and uninstall exactly (the folders the install made were left).
 #
 # Usage: install-uninstall.sh <cmake> <build folder>
 set -u
@@ -177,7 +178,7 @@ check_case() {
     cwd=$3
     again=${4:-}
     echo "--- $name: --prefix \"$given\""
-    home=$work/home-$name
+    home=${case_home:-$work/home-$name}
     mkdir -p "$home" "$cwd"
     case $given in
     /*) prefix=$given ;;
@@ -384,6 +385,10 @@ start=$(date +%s)
 check_case brackets "$work/brackets/Apps [beta]" "$work/brackets"
 check_case unmatched "$work/unmatched/Apps [beta \"q\" \$HOME 100%u \`id\` 'q'${tab}tab${cr}cr" "$work/unmatched"
 check_case relative "made [here]/prefix" "$work/relative" again
+# A "${...}" in the prefix and in HOME is a name like any other: installed and removed exactly.
+case_home="$work/home \${HOME}"
+check_case dollar "$work/dollar/Apps \${HOME} \${x}" "$work/dollar" again
+case_home=
 check_upgrade
 check_twice
 check_staged
@@ -393,6 +398,10 @@ check_refused line-end "$work/line-end/Apps${nl}beta" "$work/home-line-end" \
     "the prefix \"$work/line-end/Apps beta\" holds a line end." "./Apps|./me|"
 check_refused home "$work/home/prefix" "$work/home/me;x" "HOME \"$work/home/me;x\" holds a \";\"." \
     "./Apps|./me|./me;x|"
+check_refused backslash "$work/backslash/Apps\\beta" "$work/home-bs-prefix" \
+    "the prefix \"$work/backslash/Apps\\beta\" holds a \"\\\"." "./Apps|./me|"
+check_refused home-backslash "$work/home-backslash/prefix" "$work/home-backslash/me\\x" \
+    "HOME \"$work/home-backslash/me\\x\" holds a \"\\\"." "./Apps|./me|./me\\x|"
 
 [ $status -eq 0 ] && echo "1 passed, 0 failed ($(($(date +%s) - start)) s)"
 exit $status
