@@ -1,6 +1,7 @@
 #include "station/CommandRunner.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -153,9 +154,24 @@ CommandStatus ProcessRunner::run(const CommandLine& line)
     argv.push_back(nullptr);
     char* envp[] = {const_cast<char*>(SystemPath), const_cast<char*>("LC_ALL=C"), nullptr};
 
+    // The command starts with no signal blocked, whatever the calling thread blocks: a program may hold its
+    // end signals in every thread but one, and a tool started from such a thread could then not be
+    // interrupted. posix_spawn runs no fork handlers, so this is said here.
+    posix_spawnattr_t attributes;
+    if (posix_spawnattr_init(&attributes) != 0)
+    {
+        posix_spawn_file_actions_destroy(&actions);
+        return status;
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    prepared = prepared && posix_spawnattr_setsigmask(&attributes, &none) == 0 &&
+               posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK) == 0;
+
     pid_t child = -1;
     const int spawned =
-        prepared ? posix_spawn(&child, path.c_str(), &actions, nullptr, argv.data(), envp) : EINVAL;
+        prepared ? posix_spawn(&child, path.c_str(), &actions, &attributes, argv.data(), envp) : EINVAL;
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return status;

@@ -1,5 +1,7 @@
 // Commands of the station's services: one run per command, output through a private file that goes
 // with the command, the real runner's argument vectors, the line reader, the quoting helper.
+#include <pthread.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -168,6 +170,35 @@ TEST(ProcessRunner, ExitStatusAndProgramsThatCannotStart)
     // A tool ended by a signal is no success.
     const CommandStatus killed = runner.run(CommandLine{"sh", {"-c", "kill -TERM $$"}, {}, false});
     EXPECT_TRUE(killed.started);
+    EXPECT_EQ(killed.exitStatus, 128u + 15u);
+}
+
+// A thread that holds signals (the standalone program holds its end signals in every thread but the GUI
+// thread) starts a tool that can still be interrupted: the tool begins with no signal blocked.
+TEST(ProcessRunner, AToolStartedFromAThreadThatBlocksSignalsBlocksNone)
+{
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        sigaddset(&held, number);
+    sigset_t former;
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &held, &former), 0);
+    ProcessRunner runner;
+    ShellCommand command(
+        runner, CommandLine{"sed", {"-n", "s/^SigBlk:[[:space:]]*//p", "/proc/self/status"}, {}, false});
+    CommandOutput* output = command.execute(true, false);
+    pthread_sigmask(SIG_SETMASK, &former, nullptr);
+    ASSERT_NE(output, nullptr);
+    EXPECT_EQ(output->readAll(), "0000000000000000\n");
+    // A tool ended by SIGTERM from such a thread is ended, not left running.
+    const CommandStatus killed = [&]
+    {
+        pthread_sigmask(SIG_BLOCK, &held, nullptr);
+        const CommandStatus status =
+            runner.run(CommandLine{"sh", {"-c", "kill -TERM $$; sleep 5"}, {}, false});
+        pthread_sigmask(SIG_SETMASK, &former, nullptr);
+        return status;
+    }();
     EXPECT_EQ(killed.exitStatus, 128u + 15u);
 }
 
