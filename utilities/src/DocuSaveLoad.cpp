@@ -207,7 +207,8 @@ int TDocuSaveLoad::writeDocument(QWidget* parent, QString& path, int type)
 {
     // The document goes to a temporary file beside the old one, which keeps its place until the new one is
     // complete on the disk.
-    SaveFile::AtomicFile file(QFile::encodeName(path).toStdString());
+    SaveFile::AtomicFile file(QFile::encodeName(path).toStdString(),
+                              saveDisk ? *saveDisk : SaveFile::Disk::standard());
     if (const SaveFile::Outcome opened = file.open(); !opened.ok())
     {
         // A file the user made read-only is refused in the words the save always gave it.
@@ -238,9 +239,11 @@ int TDocuSaveLoad::writeDocument(QWidget* parent, QString& path, int type)
         dialogSeam().documentWriteEnded(path, false);
         return result;
     }
+    // Once the new file has the name, the write counts as done for whoever watches it (an end on a signal cut
+    // short during the folder flush must not say that the file was left as it was).
     SaveFile::Outcome written = file.write(contents.constData(), static_cast<std::size_t>(contents.size()));
     if (written.ok())
-        written = file.commit();
+        written = file.commit([&] { dialogSeam().documentWriteEnded(path, true); });
     // A folder that cannot be flushed after the rename (a drop box the user may write but not read) holds
     // the new file all the same: saved, with a warning that its name may not survive a power cut.
     const bool inPlace = written.ok() || written.failed == SaveFile::Step::FlushFolder;
@@ -260,7 +263,6 @@ int TDocuSaveLoad::writeDocument(QWidget* parent, QString& path, int type)
             : QStringLiteral("Document \"%1\" saved, but its folder could not be flushed to the disk:"
                              "\r\n%2.\r\nA power cut soon may lose the new file.")
                   .arg(path, QString::fromStdString(written.reason()));
-    dialogSeam().documentWriteEnded(path, true);
     if (type == 0)
     {
         DSL_updateDocumentStatus(path);

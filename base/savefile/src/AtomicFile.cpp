@@ -289,7 +289,7 @@ Outcome AtomicFile::write(const void* bytes, std::size_t n)
     return {};
 }
 
-Outcome AtomicFile::commit()
+Outcome AtomicFile::commit(const std::function<void()>& replaced)
 {
     if (m_fd < 0)
         return Outcome{Step::Write, EBADF};
@@ -301,6 +301,8 @@ Outcome AtomicFile::commit()
     if (m_disk.rename(m_temporary.c_str(), m_target.c_str()) != 0)
         return fail(Step::Rename, errno);
     m_temporary.clear();
+    if (replaced)
+        replaced();
     if (m_disk.syncFolder(folderOf(m_target).c_str()) != 0 && errno != EINVAL)
         return Outcome{Step::FlushFolder, errno};
     errno = 0;

@@ -257,6 +257,40 @@ TEST_F(AtomicFileTest, TheFileIsFlushedBeforeItsRenameAndItsFolderAfter)
     EXPECT_EQ(errno, 0);
 }
 
+// Whoever watches a save hears that the file is replaced as soon as the rename is done, before the folder
+// flush, however that flush ends: the target holds the new contents from then on.
+TEST_F(AtomicFileTest, TheReplacementIsToldBetweenTheRenameAndTheFolderFlush)
+{
+    for (const Step fail : {Step::None, Step::FlushFolder, Step::Rename})
+    {
+        const std::string target = path("song.T5E");
+        put(target, "old contents");
+        FailingDisk disk;
+        disk.fail = fail;
+        disk.error = EIO;
+        SaveFile::AtomicFile file(target, disk);
+        ASSERT_TRUE(file.open().ok());
+        ASSERT_TRUE(file.write("new", 3).ok());
+        disk.calls.clear();
+        std::string heldThen;
+        const Outcome outcome = file.commit(
+            [&]
+            {
+                disk.calls.push_back("replaced");
+                heldThen = get(target);
+            });
+        EXPECT_EQ(outcome.failed, fail);
+        if (fail == Step::Rename)
+        {
+            EXPECT_EQ(disk.calls, (std::vector<std::string>{"flush", "close", "rename"})) << "never told";
+            continue;
+        }
+        EXPECT_EQ(disk.calls, (std::vector<std::string>{"flush", "close", "rename", "replaced",
+                                                        "flush " + dir.string()}));
+        EXPECT_EQ(heldThen, "new");
+    }
+}
+
 TEST_F(AtomicFileTest, AFolderThatCannotBeFlushedIsReportedButTheNewFileStays)
 {
     struct Row

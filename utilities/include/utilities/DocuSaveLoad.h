@@ -10,6 +10,11 @@ class QFile;
 class QVariant;
 class QWidget;
 
+namespace SaveFile
+{
+class Disk;
+}
+
 namespace NS_Utilities
 {
 
@@ -129,6 +134,8 @@ protected:
     QString loadFailureReason;
     // Whether DSL_loadFile shows its box (owners that show no dialogs, in tests, clear it).
     bool reportLoadFailures = true;
+    // The disk a save writes through; null: the standard one (a test makes a step of it fail or hang).
+    SaveFile::Disk* saveDisk = nullptr;
 
 private:
     int writeDocument(QWidget* parent, QString& path, int type);

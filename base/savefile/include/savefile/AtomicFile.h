@@ -91,8 +91,9 @@ public:
     // Writes all `n` bytes, going on after short or interrupted writes.
     Outcome write(const void* bytes, std::size_t n);
     // Flushes, closes, renames over the target and flushes the folder. A failure before the rename removes
-    // the temporary.
-    Outcome commit();
+    // the temporary. `replaced`, when given, is called once the rename is done, before the folder flush: from
+    // then on the target holds the new contents, whatever the flush does or however long it takes.
+    Outcome commit(const std::function<void()>& replaced = {});
     // Closes and removes the temporary; the target is untouched.
     void discard();
 
