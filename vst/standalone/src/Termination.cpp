@@ -460,9 +460,19 @@ void Termination::uninstall()
     }
     if (g_pipe[0] < 0)
         return;
+    // Once a signal has begun the end, what is left is the process's own exit: a second signal then (a person
+    // pressing Ctrl+C again, a service manager repeating SIGTERM) must not kill it half way, with a signal's
+    // exit status, after the edits were kept. The end signals are ignored from here on; without an end begun,
+    // the former handlers come back.
+    const bool endBegun = g_signals.load() != 0 || m_signal != 0;
+    struct sigaction ignore
+    {
+    };
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
     for (std::size_t i = 0; i < kEndSignalCount; ++i)
         if (std::exchange(g_handled[i], false))
-            sigaction(kEndSignals[i], &g_formerActions[i], nullptr);
+            sigaction(kEndSignals[i], endBegun ? &ignore : &g_formerActions[i], nullptr);
     // The end the last resort guards has come: what follows (the process's own exit) must not be cut off.
     alarm(0);
     g_signals = 0;

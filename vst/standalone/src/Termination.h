@@ -6,7 +6,9 @@
 // thread inherits the mask and one that arrives during the start waits. install() sets the handler and
 // unblocks them in its own thread (the GUI thread): one that arrived meanwhile is taken then, and is handled
 // once the editor is built, as any later one is. SIGHUP stays ignored when the program was started with it
-// ignored (under nohup). A child process forked by any thread gets the mask the program was started with.
+// ignored (under nohup). A child process made by fork() in any thread gets the mask the program was started
+// with (a fork handler; posix_spawn runs none: the commands the program runs that way start with no signal
+// blocked, station/CommandRunner.h).
 //
 // The signal handler only writes the signal's number into a pipe (and arms a last-resort alarm); the GUI
 // thread reads it through a socket notifier, in whichever event loop runs, the nested loop of a modal dialog
@@ -153,8 +155,9 @@ public:
     // The start is over (the editor is built and the event loop runs): from now on the last resort counts
     // kHardLimitSeconds from the signal.
     void markStarted();
-    // Puts the former handlers back and the former seam (after the host has ended), and disarms the last
-    // resort's alarm.
+    // Puts the former seam back (after the host has ended) and disarms the last resort's alarm; puts the
+    // former handlers back, or, once a signal has begun the end, ignores the end signals for the rest of the
+    // process's exit.
     void uninstall();
     // Whether a signal started the end.
     bool ending() const { return m_signal != 0; }

@@ -871,4 +871,37 @@ TEST_F(StandaloneJourney, SigtermWithTheDocumentsFolderGoneSavesTheEditsToARecov
     EXPECT_EQ(fileText(path).compare(0, std::strlen(kContainerMagic), kContainerMagic), 0) << path;
 }
 
+// Unsaved edits, SIGTERM, and once the end has saved them SIGTERM again and again until the process is gone
+// (a person pressing Ctrl+C twice, a service manager repeating its signal): the exit goes on to its end with
+// exit code 0, and the file named holds the edits.
+TEST_F(StandaloneJourney, ASecondSigtermWhileTheProgramExitsLeavesExitCodeZeroAndTheEditsSaved)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    const std::string before = settledInfoArea(351, 130);
+    ASSERT_TRUE(dragKnob(351, 130)) << report("drag");
+    ASSERT_TRUE(before != infoAreaOtherThan(before, 351, 130))
+        << "the knob's value did not change" << report("knob value");
+    program->signal(SIGTERM);
+    ASSERT_TRUE(program->waitUntil(
+        [&]
+        { return program->err().find("tarnlow_standalone: unsaved edits saved to ") != std::string::npos; },
+        kSignalLimitMs))
+        << report("SIGTERM");
+    int sent = 1;
+    for (const auto end = Clock::now() + milliseconds(kSignalLimitMs);
+         program->alive() && Clock::now() < end;)
+    {
+        program->signal(SIGTERM);
+        ++sent;
+        (void)program->waitUntil([] { return false; }, 2);
+    }
+    ASSERT_TRUE(program->waitForEnd(kSignalLimitMs)) << report("the second SIGTERM");
+    RecordProperty("sigterms_sent", sent);
+    EXPECT_TRUE(program->exitedNormally()) << program->how() << " after " << sent << " SIGTERMs";
+    EXPECT_EQ(program->exitCode(), 0) << report("end");
+    const std::string path = fileNamedForTheEdits();
+    ASSERT_FALSE(path.empty()) << report("recovery");
+    EXPECT_EQ(fileText(path).compare(0, std::strlen(kContainerMagic), kContainerMagic), 0) << path;
+}
+
 } // namespace journey_test

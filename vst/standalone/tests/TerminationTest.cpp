@@ -39,6 +39,7 @@
 #include "platform/midi/MidiLoopback.h"
 #include "platform/testsupport/Environment.h"
 #include "r7q/R7QQObject.h"
+#include "savefile/AtomicFile.h"
 #include "siminstrument/SimInstrument.h"
 #include "testhost/Journal.h"
 #include "testuser/OrdinaryUser.h"
@@ -203,6 +204,10 @@ TEST(StandaloneTermination, TheLastResortIsDisarmedWhenTheEndIsDone)
         return left.it_value.tv_sec != 0 || left.it_value.tv_usec != 0;
     };
     ASSERT_FALSE(armed());
+    struct sigaction former
+    {
+    };
+    ASSERT_EQ(sigaction(SIGTERM, nullptr, &former), 0);
     {
         StandaloneTermination::Termination termination([] { return nullptr; });
         ASSERT_TRUE(termination.install());
@@ -213,6 +218,62 @@ TEST(StandaloneTermination, TheLastResortIsDisarmedWhenTheEndIsDone)
     }
     // A failed check must not end the test program a few seconds later.
     (void)alarm(0);
+    // The end leaves SIGTERM ignored for the process's exit; the next test starts as the program would.
+    ASSERT_EQ(sigaction(SIGTERM, &former, nullptr), 0);
+}
+
+// Once a signal has begun the end, a second one while the process exits (after the handlers are gone) does
+// not kill it half way: the end signals are ignored from then on. Without an end, the former handling comes
+// back.
+TEST(StandaloneTermination, ASecondSignalWhileTheProgramExitsAfterTheFirstIsIgnored)
+{
+    const auto handling = [](int number)
+    {
+        struct sigaction now
+        {
+        };
+        (void)sigaction(number, nullptr, &now);
+        return now.sa_handler;
+    };
+    struct sigaction standard
+    {
+    };
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    struct sigaction formerTerm
+    {
+    };
+    struct sigaction formerInt
+    {
+    };
+    ASSERT_EQ(sigaction(SIGTERM, &standard, &formerTerm), 0);
+    ASSERT_EQ(sigaction(SIGINT, &standard, &formerInt), 0);
+    {
+        StandaloneTermination::Termination termination([] { return nullptr; });
+        ASSERT_TRUE(termination.install());
+        termination.uninstall();
+        EXPECT_EQ(handling(SIGTERM), SIG_DFL) << "without an end the former handling comes back";
+    }
+    {
+        StandaloneTermination::Termination termination([] { return nullptr; });
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(termination.install());
+        ASSERT_EQ(raise(SIGTERM), 0);
+        const bool ended = StandaloneTest::waitFor([&] { return termination.ending(); }, 10000);
+        (void)testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(ended);
+        termination.uninstall();
+        for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+            EXPECT_EQ(handling(number), SIG_IGN) << number;
+        // Unhandled, either would end the test program here.
+        ASSERT_EQ(raise(SIGTERM), 0);
+        ASSERT_EQ(raise(SIGINT), 0);
+    }
+    (void)alarm(0);
+    ASSERT_EQ(sigaction(SIGTERM, &formerTerm, nullptr), 0);
+    ASSERT_EQ(sigaction(SIGINT, &formerInt, nullptr), 0);
+    ASSERT_EQ(sigaction(SIGHUP, &standard, nullptr), 0);
+    ASSERT_EQ(sigaction(SIGQUIT, &standard, nullptr), 0);
 }
 
 // The program holds the end signals from its first step: one that comes before the handler is installed
@@ -248,6 +309,15 @@ TEST(StandaloneTermination, ASignalHeldSinceTheFirstStepIsTakenOnceTheHandlerIsI
         termination.uninstall();
     }
     (void)alarm(0);
+    // The end leaves the end signals ignored for the process's exit; the next test starts as the program
+    // would.
+    struct sigaction standard
+    {
+    };
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        ASSERT_EQ(sigaction(number, &standard, nullptr), 0);
 }
 
 // Under nohup the program is started with SIGHUP ignored, to outlive its terminal: SIGHUP stays ignored. A
@@ -302,6 +372,8 @@ public:
     {
         DSL_registerExtension(QStringLiteral(".T5E"), QStringLiteral("Tarnlow A / Tarnlow B Editor Files"));
     }
+    // The save writes through this disk.
+    void writeThrough(SaveFile::Disk& disk) { saveDisk = &disk; }
     void ownFile(const QString& path)
     {
         documentName = path;
@@ -323,6 +395,17 @@ public:
 
 private:
     std::function<void()> m_hang;
+};
+
+// A disk whose folder flush, after the rename, lasts until the last resort's alarm goes off.
+class FolderFlushOutlastingTheEnd final : public SaveFile::Disk
+{
+public:
+    int syncFolder(const char* folder) override
+    {
+        (void)raise(SIGALRM);
+        return Disk::syncFolder(folder);
+    }
 };
 
 // The names in a folder, "." and ".." left out.
@@ -417,6 +500,48 @@ TEST(StandaloneTermination, TheLastResortRemovesTheTemporaryFileOfAHungSaveAndSa
     QFile kept(own);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("old"));
+}
+
+// The end's save has renamed its file into place and is still flushing the folder when the last resort goes
+// off: the program ends with exit code 1 and says where the edits are, which is true (they are in the file).
+TEST(StandaloneTermination, TheLastResortDuringTheFolderFlushAfterTheRenameSaysTheEditsWereSaved)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The child runs this test again from its start: it takes the parent's folder through the environment.
+    const char* kFolderVariable = "TARNLOW_TEST_FOLDER_FLUSH_FOLDER";
+    std::unique_ptr<QTemporaryDir> made;
+    std::unique_ptr<TestSupport::ScopedEnvironment> shared;
+    QString folder = QString::fromLocal8Bit(qgetenv(kFolderVariable));
+    if (folder.isEmpty())
+    {
+        made = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(made->isValid());
+        folder = made->path();
+        shared = std::make_unique<TestSupport::ScopedEnvironment>(kFolderVariable, folder.toStdString());
+    }
+    const QString recovery = folder + QStringLiteral("/data/TarnlowEditor/recovery");
+    TestSupport::ScopedEnvironment dataHome("XDG_DATA_HOME",
+                                            (folder + QStringLiteral("/data")).toStdString());
+    EXPECT_EXIT(
+        {
+            StandaloneTermination::Termination termination([] { return nullptr; });
+            (void)termination.install();
+            termination.begin(SIGTERM);
+            FolderFlushOutlastingTheEnd disk;
+            HangingDocument document([] {});
+            document.writeThrough(disk);
+            (void)document.DSL_save(nullptr, 0);
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(1),
+        "tarnlow_standalone: SIGTERM: closing\n"
+        "tarnlow_standalone: still running [0-9]+ s after the signal; ended without closing the editor: the "
+        "unsaved edits were saved to [^\n]*/TarnlowEditor/recovery/Untitled 1 [^\n]*\\.T5E\n$");
+    const std::vector<std::string> names = folderNames(recovery);
+    ASSERT_EQ(names.size(), 1u) << "one file, no temporary beside it";
+    QFile saved(recovery + QLatin1Char('/') + QString::fromStdString(names.front()));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), QByteArray("new"));
 }
 
 constexpr int kNoEnd = -100;
