@@ -213,7 +213,8 @@ int R7QIMemAPI::MAPI_loadAllSongFile(QByteArray& file, int multi)
     if (!product)
         return kFailure;
     ApiLock lock(apiMutex());
-    R7QRawData bytes(file.data(), static_cast<int>(file.size()));
+    // Borrowed and only read: data() would copy the whole file again while another QByteArray shares it.
+    R7QRawData bytes(const_cast<char*>(file.constData()), static_cast<int>(file.size()));
     // The file must hold the chosen multi: the user's voices, multis and live multi stay when it does not.
     if (!product->loadAllSongFileData(bytes, multi))
         return kFailure;
@@ -230,7 +231,8 @@ int R7QIMemAPI::MAPI_getSongListFromFile(QByteArray& file, QStringList& names)
     std::list<std::string> texts;
     {
         ApiLock lock(apiMutex());
-        R7QRawData bytes(file.data(), static_cast<int>(file.size()));
+        // Borrowed and only read, as above.
+        R7QRawData bytes(const_cast<char*>(file.constData()), static_cast<int>(file.size()));
         if (!product->getSongListFromFileData(bytes, texts))
             return kFailure;
     }

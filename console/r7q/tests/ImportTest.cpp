@@ -536,8 +536,12 @@ TEST_F(Files, SongListOfAnAllDataFile)
     ASSERT_TRUE(product->setUserMultiContentName(0, "Live Set"));
     ASSERT_TRUE(product->setUserMultiContentName(127, "Last"));
     QByteArray file = bytesOf(allDataFile(true));
+    // The caller keeps the file while the list is read (the load reads it again after the choice): reading
+    // the list makes no copy of it, so that a file near its kind's bound does not need twice its size.
+    const QByteArray kept = file;
     QStringList names;
     ASSERT_EQ(api->MAPI_getSongListFromFile(file, names), 0);
+    EXPECT_EQ(file.constData(), kept.constData()) << "the list's read copied the file";
     ASSERT_EQ(names.size(), 2);
     EXPECT_EQ(names[0], QStringLiteral("1 : Live Set"));
     EXPECT_TRUE(names[1].startsWith(QStringLiteral("128 : "))) << names[1].toStdString();
