@@ -2176,6 +2176,67 @@ INSTANTIATE_TEST_SUITE_P(
                        }}),
     [](const testing::TestParamInfo<unchanged::Row>& info) { return info.param.name; });
 
+// A file handed to the program during a compare: Yes to the question about the edits saves them (the compare
+// ends first, or the reference it plays would be saved), then the file, once accepted, replaces the document.
+TEST_F(Commands, AFileHandedOverDuringACompareSavesTheEditsNotTheReferenceAndThenOpens)
+{
+    auto* source = new commands::SongRecordingMemAPI;
+    QByteArray incoming;
+    ASSERT_TRUE(source->getR7QEditorFileData(incoming));
+    source->Release();
+
+    R7QIMemAPI* api = make();
+    R7QQObject* editor = api->editorObject();
+    ConsoleTest::RecordingConnection standalone;
+    standalone.hostType = VSTHostType::kStandaloneHost;
+    api->MAPI_setVSTConnectInterface(&standalone);
+    set(api, 220, 1, 0, 0);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(api->MAPI_isVoiceMode());
+    const int reference = get(api, 67, 7, 0);
+    set(api, 67, 7, 0, reference == 11 ? 12 : 11); // element 1's pan
+    const int edited = get(api, 67, 7, 0);
+    ASSERT_NE(edited, reference);
+    editor->dirty = true;
+    ASSERT_EQ(api->MAPI_compareVoiceParam(0, true), 0);
+    ASSERT_EQ(get(api, 67, 7, 0), reference);
+    int compareEnds = 0;
+    QObject::connect(editor, &R7QQObject::cancelCompare,
+                     [&]
+                     {
+                         ++compareEnds;
+                         (void)api->MAPI_compareVoiceParam(0, false);
+                     });
+
+    QTemporaryDir folder;
+    QString path = folder.filePath(QStringLiteral("incoming.T5E"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(incoming), incoming.size());
+    }
+    seam.answer = QMessageBox::Yes;
+    seam.savePath = folder.filePath(QStringLiteral("mine.T5E"));
+    (void)editor->loadEditorFileFromPath(path);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(seam.boxes.empty());
+    EXPECT_TRUE(seam.boxes[0].second.startsWith(QStringLiteral("Save changes to ")));
+    // Asked to end before the save, and again, with none running, once the file is accepted.
+    EXPECT_EQ(compareEnds, 2);
+    EXPECT_FALSE(api->isBusy());
+
+    // The saved file holds the edit, and the open document is the file handed over.
+    R7QIMemAPI* reader = make();
+    ASSERT_EQ(reader->editorObject()->DSL_loadFile(nullptr, seam.savePath, 0, 0), 0);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(reader->MAPI_isVoiceMode());
+    EXPECT_EQ(get(reader, 67, 7, 0), edited);
+    QByteArray open;
+    ASSERT_TRUE(api->getR7QEditorFileData(open));
+    EXPECT_EQ(firstDifference(open, incoming), -1);
+    api->MAPI_setVSTConnectInterface(nullptr);
+}
+
 // Sizes as the refusals say them: bytes below 1 KB, then KB, MB and GB of 1024, one decimal below 10.
 TEST(SizeInWords, SaysSizesAsAMusicianReadsThem)
 {
