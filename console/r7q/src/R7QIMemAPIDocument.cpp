@@ -457,6 +457,15 @@ int R7QQObject::DSL_loadViaStream(QDataStream& stream, int type)
     // Accepted: a running compare ends (its edited data comes back first), then the editor goes offline.
     (void)m_api->MAPI_cancelCompare();
     (void)m_api->MAPI_waitBulk();
+    // An import changes the mode, the switches and the user voices (and multis): should it still fail part
+    // way, the document taken here comes back, in its mode, with its edit marks. Without that copy nothing
+    // is imported.
+    R7QIMemAPI::DocumentSnapshot before;
+    if (type != 0 && !(before = m_api->takeDocumentSnapshot()).restorable)
+    {
+        loadFailureReason = QStringLiteral("the editor could not keep a copy of its document to go back to");
+        return IMemAPI::kFailure;
+    }
     const bool wasOnline = m_api->MAPI_getIndParam(r7q_document::kEditorState, EditorAddresses::kOnline, 0,
                                                    false, nullptr) == EditorAddresses::kOnlineValue;
     (void)m_api->MAPI_changeOffline();
@@ -475,9 +484,6 @@ int R7QQObject::DSL_loadViaStream(QDataStream& stream, int type)
         }
         else
         {
-            // An import changes the mode, the switches and the user voices (and multis): should it still fail
-            // part way, the document taken before comes back, in its mode, with its edit marks.
-            const R7QIMemAPI::DocumentSnapshot before = m_api->takeDocumentSnapshot();
             result = type == 1 ? loadMultiPartEditorFile(bytes) : loadMultiOfAllData(bytes, multi);
             if (result != IMemAPI::kSuccess)
             {

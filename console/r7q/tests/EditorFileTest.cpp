@@ -2176,6 +2176,69 @@ INSTANTIATE_TEST_SUITE_P(
                        }}),
     [](const testing::TestParamInfo<unchanged::Row>& info) { return info.param.name; });
 
+namespace unchanged
+{
+// A memory API whose load of an all-data file's multi fails once it has replaced the user voices and multis
+// and reflected the multi.
+class FailingSongLoad final : public R7QIMemAPI
+{
+public:
+    FailingSongLoad() : R7QIMemAPI(nullptr, J_GUID(0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46), false) {}
+    int MAPI_loadAllSongFile(QByteArray& file, int multi) override
+    {
+        loaded = R7QIMemAPI::MAPI_loadAllSongFile(file, multi);
+        return kFailure;
+    }
+    int loaded = -1;
+};
+} // namespace unchanged
+
+// Should an import still fail part way, after the mode, the switches and the user voices changed, the
+// document comes back in voice mode and the editor online, as the box says.
+TEST_F(Commands, AnImportFailingPartWayPutsBackTheDocumentTheModeAndTheOnlineState)
+{
+    const QByteArray file = unchanged::allDataFileWithTwoMultis();
+    auto* api = new unchanged::FailingSongLoad;
+    R7QQObject* editor = api->editorObject();
+    {
+        ASSERT_EQ(api->MAPI_storeVoice(VoiceBank::kNormalUser2, 4), 0);
+        set(api, 220, 1, 0, 0);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(api->MAPI_isVoiceMode());
+        set(api, 50, 55, 0, 1);
+        set(api, 220, 4, 0, 2);
+        editor->setSongChooser(
+            [](const QStringList&, bool* chosen)
+            {
+                *chosen = true;
+                return QStringLiteral("12 : Twelve");
+            });
+        const unchanged::Editor before = unchanged::editorOf(api);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("all.T5A"));
+        {
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            ASSERT_EQ(out.write(file), file.size());
+        }
+        EXPECT_EQ(editor->DSL_loadFile(nullptr, path, 2, 2), commands::kFailure);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(api->loaded, 0) << "the load itself went through";
+        const unchanged::Editor after = unchanged::editorOf(api);
+        EXPECT_TRUE(after.voiceMode);
+        EXPECT_EQ(after.online, 2);
+        EXPECT_EQ(after.insertionSwitch, 1);
+        EXPECT_EQ(firstDifference(after.document.data, before.document.data), -1);
+        EXPECT_TRUE(after == before);
+        ASSERT_EQ(seam.boxes.size(), 1u);
+        EXPECT_EQ(
+            seam.boxes[0].second,
+            unchanged::refusal(path, QStringLiteral("its multi 12 could not be loaded; the editor kept its "
+                                                    "document")));
+    }
+    api->Release();
+}
+
 // A file handed to the program during a compare: Yes to the question about the edits saves them (the compare
 // ends first, or the reference it plays would be saved), then the file, once accepted, replaces the document.
 TEST_F(Commands, AFileHandedOverDuringACompareSavesTheEditsNotTheReferenceAndThenOpens)
