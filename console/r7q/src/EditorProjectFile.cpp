@@ -456,17 +456,28 @@ unsigned int CEditorProjectFile::validateModelData(int* mode)
     }
     // The user voices are read by the same load: an entry that claims more bytes than its data holds is
     // found here, before the voices of the open document go.
-    // Each must also find its place among the user voices: the load stops at the first that does not, and
-    // the voices of the open document are gone by then.
+    // Each must also find its place among the user voices, taken one after another in the user voice table
+    // the load empties first: the load stops at the first that does not, and the voices of the open document
+    // are gone by then. A number no voice has is damage; a voice that finds every place of its kind taken
+    // by the voices before it is a file holding more than the editor does.
     if (const auto voices = m_catalogue.find(ContSrv::ContType_Voice); voices != m_catalogue.end())
-        for (std::size_t index = 0; index < voices->second.entries.size(); ++index)
-        {
-            const EntryElement& entry = voices->second.entries[index];
+    {
+        const std::vector<EntryElement>& entries = voices->second.entries;
+        for (const EntryElement& entry : entries)
             if (const unsigned int seek = seekToData(entry); seek != ContRes_Success)
                 return seek;
-            if (m_server && !m_server->placesEntry(ContSrv::ContType_Voice, entry))
-                return noteFault(ContRes_BadFileFormat, entryNumberOffset(voices->second, index), false);
+        const std::size_t unplaced =
+            m_server ? m_server->firstUnplacedEntry(ContSrv::ContType_Voice, entries, true) : entries.size();
+        if (unplaced < entries.size())
+        {
+            const unsigned int at = entryNumberOffset(voices->second, unplaced);
+            if (m_server->firstUnplacedEntry(ContSrv::ContType_Voice, {entries[unplaced]}, true) == 0)
+                return noteFault(ContRes_BadFileFormat, at, false);
+            m_voiceWithoutPlace =
+                VoiceWithoutPlace{true, unplaced, entries.size(), entries[unplaced].number, at};
+            return noteFault(ContRes_BadFileFormat, at, false);
         }
+    }
     // The editor data is the mode byte the editor writes, or nothing.
     std::vector<char> editorData;
     if (const unsigned int read = loadEditorData(editorData); read != ContRes_Success)
@@ -596,6 +607,13 @@ EditorFileVerdict CEditorProjectFile::inspect(ContSrv::Data& data, ContSrv::Cont
         verdict.mode = mode;
         return verdict;
     }
+    if (const VoiceWithoutPlace& full = file.voiceWithoutPlace(); full.found)
+    {
+        verdict.voice = full.index + 1;
+        verdict.voices = full.count;
+        verdict.number = full.number;
+        return found(EditorFileVerdict::kVoicesDoNotFit, full.offset);
+    }
     const ReadFault& fault = file.getReadFault();
     if (fault.found && fault.cutShort)
         return found(EditorFileVerdict::kCutShort, size);
@@ -619,6 +637,14 @@ QString EditorFileVerdict::reason() const
             .arg(offset);
     case kDamaged:
         return QStringLiteral("the file is damaged at byte %1").arg(offset);
+    case kVoicesDoNotFit:
+        return QStringLiteral(
+                   "its user voices do not all fit into the editor: voice %1 of its %2 (number %3, "
+                   "byte %4) finds every place for it taken by the voices before it")
+            .arg(voice)
+            .arg(voices)
+            .arg(QString::number(number, 16).toUpper().rightJustified(6, QLatin1Char('0')))
+            .arg(offset);
     case kNewerVersion:
         return QStringLiteral(
                    "it was saved by a newer version of the editor (file format %1; this version reads "

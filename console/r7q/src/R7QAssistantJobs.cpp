@@ -134,6 +134,18 @@ bool R7QAssistant::setBrindleEditorVoiceData(const R7QRawData& file)
     return m_storageAssistant && data && m_storageAssistant->setBrindleEditorVoiceData(*data);
 }
 
+bool R7QAssistant::checkAllSongFileData(const R7QRawData& file, int multi)
+{
+    auto data = takeBytes(file);
+    return m_storageAssistant && data && m_storageAssistant->checkAllSongFileData(*data, multi);
+}
+
+bool R7QAssistant::checkBrindleEditorVoiceData(const R7QRawData& file)
+{
+    auto data = takeBytes(file);
+    return m_storageAssistant && data && m_storageAssistant->checkBrindleEditorVoiceData(*data);
+}
+
 bool R7QAssistant::getVoiceListFromFile(R7QFile::Type kind, const R7QRawData& file,
                                         std::map<unsigned int, std::string>& voices)
 {

@@ -383,6 +383,13 @@ int R7QIMemAPI::MAPI_loadViaStream(QDataStream& stream)
 
 // --- the editor QObject's document operations -----------------------------------------------------------
 
+int R7QQObject::DSL_save(QWidget* parent, int unused)
+{
+    if (m_api)
+        (void)m_api->MAPI_cancelCompare();
+    return TDocuSaveLoad::DSL_save(parent, unused);
+}
+
 int R7QQObject::DSL_saveViaStream(QDataStream& stream, int type)
 {
     bool saved = false;
@@ -419,23 +426,48 @@ int R7QQObject::DSL_loadViaStream(QDataStream& stream, int type)
         JSTD::JDebug::dumpError("!!! editor file refused: %s\n", loadFailureReason.toUtf8().constData());
         return IMemAPI::kFailure;
     }
+    // Everything the load will read is read and checked here, and the user's choice made: a file refused,
+    // or a choice cancelled, leaves the document, the mode, the switches, the online state and a running
+    // compare as they were.
     EditorFileVerdict verdict;
+    int multi = -1;
     if (type == 0)
         verdict = m_api->inspectEditorFile(bytes);
     else if (bytes.isEmpty())
         verdict.kind = EditorFileVerdict::kEmpty;
-    else if (type == 1 && !CMultiDataConverterD7ETOF5E::isConvertible(bytes))
-        verdict.kind = EditorFileVerdict::kNotAnEditorFile;
     if (!verdict.sound())
     {
-        loadFailureReason =
-            type == 1 && verdict.kind == EditorFileVerdict::kNotAnEditorFile
-                ? QStringLiteral("it is not a multi-part editor file of a length this editor reads")
-                : verdict.reason();
+        loadFailureReason = verdict.reason();
         JSTD::JDebug::dumpError("!!! editor file refused: %s\n", loadFailureReason.toUtf8().constData());
         return IMemAPI::kFailure;
     }
+    if (type == 1)
+    {
+        if (const int checked = checkMultiPartEditorFile(bytes); checked != IMemAPI::kSuccess)
+            return checked;
+    }
+    else if (type == 2)
+    {
+        if (const int chosen = chooseMultiOfAllData(bytes, multi); chosen != IMemAPI::kSuccess)
+            return chosen;
+    }
+    else if (type != 0)
+        return IMemAPI::kFailure;
+
+    // Accepted: a running compare ends (its edited data comes back first), then the editor goes offline.
+    (void)m_api->MAPI_cancelCompare();
     (void)m_api->MAPI_waitBulk();
+    // An import changes the mode, the switches and the user voices (and multis): should it still fail part
+    // way, the document taken here comes back, in its mode, with its edit marks. Without that copy nothing
+    // is imported.
+    R7QIMemAPI::DocumentSnapshot before;
+    if (type != 0 && !(before = m_api->takeDocumentSnapshot()).restorable)
+    {
+        loadFailureReason = QStringLiteral("the editor could not keep a copy of its document to go back to");
+        return IMemAPI::kFailure;
+    }
+    const bool wasOnline = m_api->MAPI_getIndParam(r7q_document::kEditorState, EditorAddresses::kOnline, 0,
+                                                   false, nullptr) == EditorAddresses::kOnlineValue;
     (void)m_api->MAPI_changeOffline();
     const bool arpeggioApplied = m_api->m_arpeggioBufferApplied;
     m_api->m_arpeggioBufferApplied = false;
@@ -450,13 +482,15 @@ int R7QQObject::DSL_loadViaStream(QDataStream& stream, int type)
             else
                 loadFailureReason = QStringLiteral("the editor could not apply it, and kept its document");
         }
-        else if (type == 1)
+        else
         {
-            result = loadMultiPartEditorFile(bytes);
-        }
-        else if (type == 2)
-        {
-            result = loadSongFromAllData(bytes);
+            result = type == 1 ? loadMultiPartEditorFile(bytes) : loadMultiOfAllData(bytes, multi);
+            if (result != IMemAPI::kSuccess)
+            {
+                (void)m_api->MAPI_setUpdatesEnabled(false);
+                m_api->putBackDocumentSnapshot(before);
+                (void)m_api->MAPI_setUpdatesEnabled(true);
+            }
         }
         m_api->m_arpeggioBufferApplied = arpeggioApplied;
         // The undo history belongs to the document: it goes with a loaded one only.
@@ -464,7 +498,14 @@ int R7QQObject::DSL_loadViaStream(QDataStream& stream, int type)
             (void)m_api->MAPI_flushUndoBuffers();
     }
     if (result != IMemAPI::kSuccess)
+    {
+        // The document is the one from before, as the instrument still has it: nothing of the load was sent.
+        if (wasOnline)
+            (void)m_api->MAPI_setIndParam(r7q_document::kEditorState, EditorAddresses::kOnline, 0,
+                                          EditorAddresses::kOnlineValue, r7q_document::kAllBits,
+                                          IMemAPI::ePostUpdate);
         return result;
+    }
     m_freshDocument = false;
     // An editor file names the document (DSL_updateDocumentStatus retitles the window); an imported file
     // leaves an untitled document, and an untitled window.
@@ -474,11 +515,10 @@ int R7QQObject::DSL_loadViaStream(QDataStream& stream, int type)
     return IMemAPI::kSuccess;
 }
 
-int R7QQObject::loadSongFromAllData(const QByteArray& bytes)
+int R7QQObject::chooseMultiOfAllData(QByteArray& bytes, int& multi)
 {
-    QByteArray file = bytes;
     QStringList songs;
-    if (m_api->MAPI_getSongListFromFile(file, songs) < 0)
+    if (m_api->MAPI_getSongListFromFile(bytes, songs) < 0)
     {
         loadFailureReason = QStringLiteral("it is not an all-data file this editor reads");
         return IMemAPI::kFailure;
@@ -498,20 +538,39 @@ int R7QQObject::loadSongFromAllData(const QByteArray& bytes)
                              : QInputDialog::getItem(parent, title, QString(), songs, 0, false, &chosen);
     if (!chosen)
         return 1;
-    // The choice is read before the mode changes: one the file does not name changes nothing.
     const QStringList pieces = item.split(QStringLiteral(" : "), Qt::SkipEmptyParts);
     bool number = false;
-    const int multi = pieces.isEmpty() ? 0 : pieces.first().toInt(&number);
-    if (!number || multi < 1 || multi > 128)
+    const int named = pieces.isEmpty() ? 0 : pieces.first().toInt(&number);
+    if (!number || named < 1 || named > 128)
     {
         loadFailureReason = QStringLiteral("it has no multi numbered \"%1\"").arg(pieces.value(0));
         return IMemAPI::kFailure;
     }
+    // The multi and every entry the load takes must be in the file whole.
+    bool whole = false;
+    {
+        MemAPI::ApiLock lock(m_api->apiMutex());
+        R7QAssistant* product = m_api->MAPI_getR7QAssistant();
+        const R7QRawData raw(const_cast<char*>(bytes.constData()), static_cast<int>(bytes.size()));
+        whole = product && product->checkAllSongFileData(raw, named - 1);
+    }
+    if (!whole)
+    {
+        loadFailureReason = QStringLiteral("its multi %1 could not be read").arg(named);
+        return IMemAPI::kFailure;
+    }
+    multi = named - 1;
+    return IMemAPI::kSuccess;
+}
+
+int R7QQObject::loadMultiOfAllData(QByteArray& bytes, int multi)
+{
     switchToMultiMode();
     clearInsEffArpSw();
-    const int loaded = m_api->MAPI_loadAllSongFile(file, multi - 1);
+    const int loaded = m_api->MAPI_loadAllSongFile(bytes, multi);
     if (loaded != IMemAPI::kSuccess)
-        loadFailureReason = QStringLiteral("its multi %1 could not be read").arg(multi);
+        loadFailureReason =
+            QStringLiteral("its multi %1 could not be loaded; the editor kept its document").arg(multi + 1);
     return loaded;
 }
 
@@ -526,12 +585,34 @@ void R7QQObject::switchToMultiMode()
     }
 }
 
+int R7QQObject::checkMultiPartEditorFile(const QByteArray& bytes)
+{
+    // The length the converter takes, with an older sibling's voice container whose entries lie inside it,
+    // and every voice of it read and converted.
+    if (!CMultiDataConverterD7ETOF5E::isConvertible(bytes))
+    {
+        loadFailureReason =
+            QStringLiteral("it is not a multi-part editor file of a length this editor reads");
+        return IMemAPI::kFailure;
+    }
+    bool read = false;
+    {
+        MemAPI::ApiLock lock(m_api->apiMutex());
+        R7QAssistant* product = m_api->MAPI_getR7QAssistant();
+        // Borrowed: the record only reads the bytes.
+        const R7QRawData file(const_cast<char*>(bytes.constData()), static_cast<int>(bytes.size()));
+        read = product && product->checkBrindleEditorVoiceData(file);
+    }
+    if (!read)
+    {
+        loadFailureReason = QStringLiteral("its voices could not be read");
+        return IMemAPI::kFailure;
+    }
+    return IMemAPI::kSuccess;
+}
+
 int R7QQObject::loadMultiPartEditorFile(const QByteArray& bytes)
 {
-    // A file of a length the converter refuses costs nothing: it is refused before the mode, the switches
-    // or the user voices change.
-    if (!CMultiDataConverterD7ETOF5E::isConvertible(bytes))
-        return IMemAPI::kFailure;
     R7QAssistant* product = m_api->MAPI_getR7QAssistant();
     if (!product)
         return IMemAPI::kFailure;
@@ -541,13 +622,13 @@ int R7QQObject::loadMultiPartEditorFile(const QByteArray& bytes)
     const R7QRawData file(const_cast<char*>(bytes.constData()), static_cast<int>(bytes.size()));
     if (!product->setBrindleEditorVoiceData(file))
     {
-        loadFailureReason = QStringLiteral("its voices could not be read");
+        loadFailureReason = QStringLiteral("its voices could not be loaded; the editor kept its document");
         return IMemAPI::kFailure;
     }
     CMultiDataConverterD7ETOF5E converter(*m_api);
     if (converter.convert(bytes))
         return IMemAPI::kSuccess;
-    loadFailureReason = QStringLiteral("its multi could not be converted");
+    loadFailureReason = QStringLiteral("its multi could not be converted; the editor kept its document");
     return IMemAPI::kFailure;
 }
 
@@ -643,7 +724,8 @@ int R7QQObject::loadEditorFileFromPath(QString& path)
         !(path.endsWith(QLatin1String(kTarnlowEditorFileExtension)) ||
           path.endsWith(QLatin1String(kTarnlowAllFileExtension))))
         return IMemAPI::kFailure;
-    (void)m_api->MAPI_cancelCompare();
+    // A running compare ends only once the file is accepted (DSL_loadViaStream), or before a save the
+    // question leads to (DSL_save).
     const int type = static_cast<int>(extensions.indexOf(path.right(4)));
     QWidget* parent = r7q_document::mainWidget(m_api);
     const bool wasDirty = dirty;

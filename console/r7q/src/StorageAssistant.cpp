@@ -135,12 +135,46 @@ bool CR7QStorageAssistant::loadAllSongFileData(ContSrv::Data& data, int multi)
     return loadAllSongFileData(data, std::optional<int>(multi));
 }
 
+namespace r7q_storage
+{
+// The contents an all-data load takes, in the order it takes them.
+constexpr ContSrv::_ContType kAllDataTypes[] = {ContSrv::ContType_Voice, ContSrv::ContType_MultiTemplate,
+                                                ContSrv::ContType_SongMulti};
+
+// Every entry the load of an all-data file takes, each in the file whole, listed into `entries`; and the
+// chosen multi, when one is, among them with its data. Only a user multi can be chosen, and only one the file
+// holds: the multi job would apply the initial multi for any other number and so report success with
+// nothing of the file's. Reads, changes nothing.
+bool readsAllSongFile(ContSrv::ProjectFile& file, std::optional<int> multi, Entries (&entries)[3])
+{
+    if (multi && (*multi < 0 || *multi > kLastUserMulti))
+        return false;
+    for (int i = 0; i < 3; ++i)
+    {
+        if (!listed(file.getEntryList(entries[i], kAllDataTypes[i], ContSrv::ContentNumber_All)))
+            return false;
+        for (const auto& entry : entries[i])
+        {
+            if (file.seekToData(entry) != ContSrv::ContRes_Success)
+                return false;
+        }
+    }
+    return !multi || std::any_of(entries[1].begin(), entries[1].end(),
+                                 [chosen = static_cast<unsigned int>(*multi)](const auto& entry)
+                                 { return entry.number == chosen && entry.dataSize != 0; });
+}
+} // namespace r7q_storage
+
+bool CR7QStorageAssistant::checkAllSongFileData(ContSrv::Data& data, int multi)
+{
+    unsigned int result = ContSrv::ContRes_UnknownError;
+    ContSrv::ProjectFile file(&data, ContSrv::OpenMode_Read, m_server, kClientIndex, result);
+    Entries entries[3];
+    return result == ContSrv::ContRes_Success && r7q_storage::readsAllSongFile(file, multi, entries);
+}
+
 bool CR7QStorageAssistant::loadAllSongFileData(ContSrv::Data& data, std::optional<int> multi)
 {
-    // Only a user multi can be chosen, and only one the file holds: the multi job would apply the initial
-    // multi for any other number and so report success with nothing of the file's.
-    if (multi && (*multi < 0 || *multi > r7q_storage::kLastUserMulti))
-        return false;
     ContSrv::Work* work = m_core != nullptr ? m_core->getWork() : nullptr;
     if (work == nullptr)
         return false;
@@ -149,22 +183,8 @@ bool CR7QStorageAssistant::loadAllSongFileData(ContSrv::Data& data, std::optiona
     if (result != ContSrv::ContRes_Success)
         return false;
     // Every entry the load takes must be in the file whole before the user's voices and multis go.
-    constexpr ContSrv::_ContType kTypes[] = {ContSrv::ContType_Voice, ContSrv::ContType_MultiTemplate,
-                                             ContSrv::ContType_SongMulti};
     Entries entries[3];
-    for (int i = 0; i < 3; ++i)
-    {
-        if (!listed(file.getEntryList(entries[i], kTypes[i], ContSrv::ContentNumber_All)))
-            return false;
-        for (const auto& entry : entries[i])
-        {
-            if (file.seekToData(entry) != ContSrv::ContRes_Success)
-                return false;
-        }
-    }
-    if (multi && std::none_of(entries[1].begin(), entries[1].end(),
-                              [chosen = static_cast<unsigned int>(*multi)](const auto& entry)
-                              { return entry.number == chosen && entry.dataSize != 0; }))
+    if (!r7q_storage::readsAllSongFile(file, multi, entries))
         return false;
     // The user's voices and multis are kept aside first: a step that fails after they were removed brings
     // them back. Without that copy nothing is removed.
@@ -187,7 +207,7 @@ bool CR7QStorageAssistant::loadAllSongFileData(ContSrv::Data& data, std::optiona
         for (const auto& entry : entries[i])
         {
             Entries one{entry};
-            if (!listed(file.loadContentData(kTypes[i], one)))
+            if (!listed(file.loadContentData(r7q_storage::kAllDataTypes[i], one)))
                 return failed();
         }
     }
@@ -275,19 +295,16 @@ bool CR7QStorageAssistant::getSongListFromFileData(ContSrv::Data& data, std::lis
     return true;
 }
 
-bool CR7QStorageAssistant::setBrindleEditorVoiceData(ContSrv::Data& data)
+namespace r7q_storage
 {
-    ContSrv::Work* work = m_core != nullptr ? m_core->getWork() : nullptr;
-    CMA::JobTools* tools = m_core != nullptr ? m_core->getJobTools() : nullptr;
-    if (work == nullptr || tools == nullptr)
-        return false;
+// Every user voice of an older sibling's editor file, read and converted into `voices`; false for a file or
+// a voice that cannot be read. Reads, changes nothing.
+bool readBrindleVoices(ContSrv::Data& data, ContSrv::Server* server, std::vector<LoadedVoice>& voices)
+{
     unsigned int result = ContSrv::ContRes_UnknownError;
-    CImportBrindleProjectFile file(&data, m_server, kClientIndex, result);
-    // A file that cannot be read is refused before the user's voices go.
+    CImportBrindleProjectFile file(&data, server, kClientIndex, result);
     if (result != ContSrv::ContRes_Success)
         return false;
-    // Every voice is read and converted first; the user's voices are replaced only when all of them were.
-    std::vector<LoadedVoice> voices;
     for (const auto& [first, count] : kBrindleUserBanks)
     {
         for (unsigned int number = first; number < first + count; ++number)
@@ -309,6 +326,26 @@ bool CR7QStorageAssistant::setBrindleEditorVoiceData(ContSrv::Data& data)
             voices.push_back(LoadedVoice{number, entry.front().name, std::move(voice)});
         }
     }
+    return true;
+}
+} // namespace r7q_storage
+
+bool CR7QStorageAssistant::checkBrindleEditorVoiceData(ContSrv::Data& data)
+{
+    std::vector<LoadedVoice> voices;
+    return r7q_storage::readBrindleVoices(data, m_server, voices);
+}
+
+bool CR7QStorageAssistant::setBrindleEditorVoiceData(ContSrv::Data& data)
+{
+    ContSrv::Work* work = m_core != nullptr ? m_core->getWork() : nullptr;
+    CMA::JobTools* tools = m_core != nullptr ? m_core->getJobTools() : nullptr;
+    if (work == nullptr || tools == nullptr)
+        return false;
+    // Every voice is read and converted first; the user's voices are replaced only when all of them were.
+    std::vector<LoadedVoice> voices;
+    if (!r7q_storage::readBrindleVoices(data, m_server, voices))
+        return false;
     if (!listed(work->removeContent(ContSrv::ContType_Voice, ContSrv::ContentNumber_All)))
         return false;
     for (LoadedVoice& voice : voices)

@@ -1674,8 +1674,8 @@ TEST_F(Commands, AMultiModeDocumentWhoseVoiceModeSnapshotEntryIsDamagedIsRefused
 
 // Should such a state still fail part way (here a look that passes it, as the look once did), the document
 // comes back with its edit marks, and the device number and the ports with the preferences, as they were
-// before the state's preferences were taken, with the user voice the editor held; the same for its document
-// alone through File > Open. (The editor goes offline before it applies a document, and stays so.)
+// before the state's preferences were taken, with the user voice the editor held, and online as it was; the
+// same for its document alone through File > Open.
 TEST_F(Commands, AStateOrDocumentFailingPartWayPutsBackTheDeviceNumberPreferencesAndEditMarks)
 {
     // The editor in multi mode, and in voice mode with an edited part 1 voice kept for multi mode.
@@ -1713,6 +1713,7 @@ TEST_F(Commands, AStateOrDocumentFailingPartWayPutsBackTheDeviceNumberPreference
                 EXPECT_EQ(api->MAPI_isVoiceMode(), voiceMode);
                 EXPECT_EQ(target.surroundings().preferences, around.preferences);
                 EXPECT_EQ(target.surroundings().deviceNumber, 16);
+                EXPECT_EQ(target.surroundings().online, around.online);
                 EXPECT_TRUE(refused::documentOf(api) == before);
 
                 const QString path = folder.filePath(QStringLiteral("snapshot.T5E"));
@@ -1731,6 +1732,7 @@ TEST_F(Commands, AStateOrDocumentFailingPartWayPutsBackTheDeviceNumberPreference
                 EXPECT_EQ(api->MAPI_isVoiceMode(), voiceMode);
                 EXPECT_EQ(target.surroundings().preferences, around.preferences);
                 EXPECT_EQ(target.surroundings().deviceNumber, 16);
+                EXPECT_EQ(target.surroundings().online, around.online);
             }
             // Back in multi mode the part 1 voice mark kept for it is there again.
             if (voiceMode)
@@ -1790,6 +1792,512 @@ TEST_F(Commands, AnEditorFileWithAUserVoiceEntryTheEditorCannotPlaceIsRefusedAnd
         if (voice.contentName == "0:Pr1 Voice 001")
             named.insert(voice.contentNumber);
     EXPECT_EQ(named, (std::set<unsigned int>{0x3F0800, 0x3F0907}));
+}
+
+namespace places
+{
+// The first voice number past the four normal user banks (3F0800 to 3F0B7F): such a voice takes a free place
+// of the 256 mixing voices, the only places a load that empties the user voices leaves free.
+constexpr unsigned int kPastTheBanks = 0x3F0C00;
+
+// An editor file of the source's document whose user voices are `count` copies of its first stored voice,
+// numbered from `first` on.
+QByteArray withUserVoices(R7QIMemAPI* source, unsigned int first, unsigned int count)
+{
+    CR7QStorageAssistant* storage = source->MAPI_getR7QAssistant()->storageAssistant();
+    std::vector<ContSrv::_ContentInfo> stored;
+    EXPECT_EQ(storage->server()->getContentInfoList(ContSrv::ContType_Voice, stored),
+              ContSrv::ContRes_Success);
+    const auto withData =
+        std::find_if(stored.begin(), stored.end(),
+                     [](const ContSrv::_ContentInfo& voice) { return !voice.fileName.empty(); });
+    EXPECT_NE(withData, stored.end());
+    if (withData == stored.end())
+        return {};
+    std::vector<ContSrv::_ContentInfo> voices(count, *withData);
+    for (unsigned int i = 0; i < count; ++i)
+        voices[i].contentNumber = first + i;
+    ContSrv::Data out;
+    unsigned int result = 0;
+    {
+        CEditorProjectFile file(&out, ContSrv::OpenMode_Write, storage->server(), 1, result, storage->core(),
+                                storage->bridge());
+        EXPECT_EQ(file.saveContentData(ContSrv::ContType_Voice, voices), ContSrv::ContRes_Success);
+        for (ContSrv::_ContType type : CEditorProjectFile::kModelTypes)
+            EXPECT_EQ(file.saveModelData(type), ContSrv::ContRes_Success);
+        EXPECT_EQ(file.saveEditorData({static_cast<char>(source->MAPI_isVoiceMode() ? 0 : 5)}),
+                  ContSrv::ContRes_Success);
+        EXPECT_EQ(file.saveFavoriteData({}), ContSrv::ContRes_Success);
+        EXPECT_EQ(file.writeContainer(), ContSrv::ContRes_Success);
+    }
+    return QByteArray(reinterpret_cast<const char*>(out.payloadBytes()),
+                      static_cast<qsizetype>(out.payloadSize()));
+}
+
+// Where the number of the user voice entry at `index` lies: the entry chunk's tag, size and entry count,
+// then each entry's tag and size, its two 16-bit ids and its data size; the number follows.
+unsigned int numberOffset(const QByteArray& file, std::size_t index)
+{
+    auto data = record(file);
+    unsigned int result = 0;
+    ProjectFile parsed(data.get(), ContSrv::OpenMode_Read, nullptr, 1, result);
+    EXPECT_EQ(result, ContSrv::ContRes_Success);
+    qsizetype item = parsed.getCatalogue().at(ContSrv::ContType_Voice).entryChunkOffset + 12;
+    for (std::size_t i = 0; i < index; ++i)
+        item += 8 + refused::bigEndian32(file, item + 4);
+    return static_cast<unsigned int>(item + 8 + 16);
+}
+
+// The numbers of the user voices the editor holds from `first` on.
+std::set<unsigned int> userVoicesFrom(R7QIMemAPI* api, unsigned int first)
+{
+    std::vector<ContSrv::_ContentInfo> voices;
+    EXPECT_EQ(api->MAPI_getR7QAssistant()->storageAssistant()->server()->getContentInfoList(
+                  ContSrv::ContType_Voice, voices),
+              ContSrv::ContRes_Success);
+    std::set<unsigned int> numbers;
+    for (const ContSrv::_ContentInfo& voice : voices)
+        if (voice.contentNumber >= first && voice.contentNumber < 0x3F2800)
+            numbers.insert(voice.contentNumber);
+    return numbers;
+}
+
+std::set<unsigned int> range(unsigned int first, unsigned int count)
+{
+    std::set<unsigned int> numbers;
+    for (unsigned int i = 0; i < count; ++i)
+        numbers.insert(first + i);
+    return numbers;
+}
+} // namespace places
+
+// User voices numbered past the banks fill the 256 mixing voice places. A file with more of them passed the
+// look entry by entry, then failed part way after the editor went offline, with words that named nothing.
+// It is refused in words before anything changes; a file of 256 such voices opens, also over a document
+// holding 256 others (the look counts the places the load empties first).
+TEST_F(Commands, AnEditorFileWithMoreUserVoicesThanTheirPlacesIsRefusedInWordsBeforeAnythingChanges)
+{
+    R7QIMemAPI* source = make();
+    ASSERT_EQ(source->MAPI_storeVoice(VoiceBank::kNormalUser1, 0), 0);
+    const QByteArray fits = places::withUserVoices(source, places::kPastTheBanks, 256);
+    const QByteArray others = places::withUserVoices(source, places::kPastTheBanks + 0x1000, 256);
+    const QByteArray oneMore = places::withUserVoices(source, places::kPastTheBanks, 257);
+    const QByteArray threeHundred = places::withUserVoices(source, places::kPastTheBanks, 300);
+
+    R7QIMemAPI* api = make();
+    R7QQObject* editor = api->editorObject();
+    ASSERT_EQ(api->MAPI_storeVoice(VoiceBank::kNormalUser3, 9), 0);
+    set(api, 220, 4, 0, 2);
+    const refused::Document before = refused::documentOf(api);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("voices.T5E"));
+    const auto open = [&](const QByteArray& bytes)
+    {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        EXPECT_EQ(file.write(bytes), bytes.size());
+        file.close();
+        seam.boxes.clear();
+        const int result = editor->DSL_loadFile(nullptr, path, 0, 0);
+        QCoreApplication::processEvents();
+        return result;
+    };
+    const std::pair<const QByteArray*, const char*> tooMany[] = {{&oneMore, "257"}, {&threeHundred, "300"}};
+    for (const auto& [bytes, count] : tooMany)
+    {
+        SCOPED_TRACE(count);
+        EXPECT_EQ(open(*bytes), commands::kFailure);
+        ASSERT_EQ(seam.boxes.size(), 1u);
+        EXPECT_EQ(
+            seam.boxes[0].second,
+            QStringLiteral("\"%1\" was not opened: its user voices do not all fit into the editor: voice 257 "
+                           "of its %2 (number 3F0D00, byte %3) finds every place for it taken by the "
+                           "voices before it.\n\nThe open document is unchanged.")
+                .arg(path, QLatin1String(count))
+                .arg(places::numberOffset(*bytes, 256)));
+        EXPECT_TRUE(refused::documentOf(api) == before);
+        EXPECT_EQ(get(api, 220, 4, 0), 2) << "online";
+    }
+
+    EXPECT_EQ(open(fits), 0);
+    EXPECT_EQ(places::userVoicesFrom(api, places::kPastTheBanks), places::range(places::kPastTheBanks, 256));
+    EXPECT_EQ(open(others), 0);
+    EXPECT_EQ(places::userVoicesFrom(api, places::kPastTheBanks),
+              places::range(places::kPastTheBanks + 0x1000, 256));
+}
+
+namespace unchanged
+{
+// A multi-part file of its one length whose user bank 1 voice 6 is 20 bytes no reader converts.
+QByteArray multiPartFileWithAnUnreadableVoice()
+{
+    StationTest::OlderFileBuilder older;
+    older.modelCode = " 6C90";
+    older.add("NVC", {{"Broken", 0x05, StationTest::Bytes(20, 0x55), 1, {}}});
+    StationTest::Bytes bytes = older.build();
+    bytes.resize(CR7QStorageAssistant::kD7EVoiceBytes, 0);
+    bytes.resize(CMultiDataConverterD7ETOF5E::kFileLength, 0);
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
+// An all-data file with the multis 1 "Zero" and 12 "Twelve".
+QByteArray allDataFileWithTwoMultis()
+{
+    auto* source = new commands::SongRecordingMemAPI;
+    R7QAssistant* product = source->MAPI_getR7QAssistant();
+    EXPECT_TRUE(product->copySong(0, 0));
+    EXPECT_TRUE(product->copySong(0, 11));
+    EXPECT_TRUE(product->setUserMultiContentName(0, "Zero"));
+    EXPECT_TRUE(product->setUserMultiContentName(11, "Twelve"));
+    const QByteArray file = commands::allDataFile(source, true);
+    source->Release();
+    return file;
+}
+
+struct Row
+{
+    const char* name;
+    const char* extension; // the file's; .T5E, .D7E or .T5A
+    int type;              // 0 editor file, 1 multi-part file, 2 all-data file
+    bool byPath;           // handed to the standalone program, else opened as File > Open does
+    std::function<QByteArray()> bytes;
+    const char* choice; // the item chosen in the multi list; null: the choice cancelled
+    int result;         // the load's answer: kFailure, or 1 for a choice not made
+    // The box's text for the file's path and bytes; empty: no box.
+    std::function<QString(const QString& path, const QByteArray& bytes)> box;
+};
+
+QString refusal(const QString& path, const QString& reason)
+{
+    return QStringLiteral("\"%1\" was not opened: %2.\n\nThe open document is unchanged.").arg(path, reason);
+}
+
+std::function<QString(const QString&, const QByteArray&)> refusedFor(const char* reason)
+{
+    return [reason](const QString& path, const QByteArray&) { return refusal(path, QLatin1String(reason)); };
+}
+
+QString noBox(const QString&, const QByteArray&)
+{
+    return QString();
+}
+
+// The document of a fresh memory API with a user voice stored in user bank 1, as 300 user voices numbered
+// past the banks.
+QByteArray threeHundredVoicesPastTheBanks()
+{
+    auto* source = new commands::SongRecordingMemAPI;
+    EXPECT_EQ(source->MAPI_storeVoice(VoiceBank::kNormalUser1, 0), 0);
+    const QByteArray file = places::withUserVoices(source, places::kPastTheBanks, 300);
+    source->Release();
+    return file;
+}
+
+QByteArray halfAnEditorFile()
+{
+    auto* source = new commands::SongRecordingMemAPI;
+    QByteArray file;
+    EXPECT_TRUE(source->getR7QEditorFileData(file));
+    source->Release();
+    return file.left(file.size() / 2);
+}
+
+// What a refused load must leave as it was: the document with its name, marks and undo history (its bytes,
+// the file the editor would write), the mode, the online state, the switches and the compare.
+struct Editor
+{
+    refused::Document document;
+    bool voiceMode = false;
+    int online = 0;
+    int insertionSwitch = 0;
+    int arpeggioSwitch = 0;
+    bool comparing = false;
+    bool operator==(const Editor&) const = default;
+};
+
+Editor editorOf(R7QIMemAPI* api)
+{
+    Editor editor;
+    editor.document = refused::documentOf(api);
+    editor.voiceMode = api->MAPI_isVoiceMode();
+    editor.online = api->MAPI_getIndParam(220, 4, 0, false, nullptr);
+    editor.insertionSwitch = api->MAPI_getIndParam(50, 55, 0, false, nullptr);
+    editor.arpeggioSwitch = api->MAPI_getIndParam(56, 1, 0, false, nullptr);
+    editor.comparing = api->isBusy();
+    return editor;
+}
+} // namespace unchanged
+
+class RefusedFromVoiceMode : public Commands, public testing::WithParamInterface<unchanged::Row>
+{
+};
+
+// In voice mode, online, with the insertion effect and arpeggio switches of part 1 turned on and a compare of
+// the voice running, each file is refused (or its choice cancelled): all stays as it was, the compare runs
+// on and ends with the edits back, and the words are true.
+TEST_P(RefusedFromVoiceMode, LeavesTheModeTheOnlineStateTheCompareAndTheDocument)
+{
+    const unchanged::Row& row = GetParam();
+    const QByteArray bytes = row.bytes();
+    R7QIMemAPI* api = make();
+    R7QQObject* editor = api->editorObject();
+    ConsoleTest::RecordingConnection standalone;
+    standalone.hostType = VSTHostType::kStandaloneHost;
+    api->MAPI_setVSTConnectInterface(&standalone);
+    ASSERT_EQ(api->MAPI_storeVoice(VoiceBank::kNormalUser2, 4), 0);
+    set(api, 220, 1, 0, 0);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(api->MAPI_isVoiceMode());
+    set(api, 50, 55, 0, 1);
+    set(api, 56, 1, 0, 1);
+    set(api, 220, 4, 0, 2);
+    ASSERT_EQ(api->MAPI_getIndParam(50, 55, 0, false, nullptr), 1);
+    ASSERT_EQ(api->MAPI_getIndParam(56, 1, 0, false, nullptr), 1);
+    // The compare plays the reference, with the switches as they were before the edits.
+    ASSERT_EQ(api->MAPI_compareVoiceParam(0, true), 0);
+    // The editor window ends a compare when asked to.
+    int compareEnds = 0;
+    QObject::connect(editor, &R7QQObject::cancelCompare,
+                     [&]
+                     {
+                         ++compareEnds;
+                         (void)api->MAPI_compareVoiceParam(0, false);
+                     });
+    QStringList offered;
+    editor->setSongChooser(
+        [&](const QStringList& items, bool* chosen)
+        {
+            offered = items;
+            *chosen = row.choice != nullptr;
+            return QString::fromLatin1(row.choice ? row.choice : "");
+        });
+    QCoreApplication::processEvents();
+    const unchanged::Editor before = unchanged::editorOf(api);
+    ASSERT_TRUE(before.comparing);
+    ASSERT_EQ(before.online, 2);
+
+    seam.answer = QMessageBox::No;
+    QTemporaryDir folder;
+    QString path = folder.filePath(QStringLiteral("refused") + QLatin1String(row.extension));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+    const int result = row.byPath ? editor->loadEditorFileFromPath(path)
+                                  : editor->DSL_loadFile(nullptr, path, row.type, row.type);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(result, row.result);
+    EXPECT_EQ(compareEnds, 0);
+    const unchanged::Editor after = unchanged::editorOf(api);
+    EXPECT_EQ(after.voiceMode, before.voiceMode);
+    EXPECT_EQ(after.online, before.online);
+    EXPECT_EQ(after.comparing, before.comparing);
+    EXPECT_EQ(after.insertionSwitch, before.insertionSwitch);
+    EXPECT_EQ(after.arpeggioSwitch, before.arpeggioSwitch);
+    EXPECT_EQ(firstDifference(after.document.data, before.document.data), -1);
+    EXPECT_TRUE(after == before);
+    // Beside the question about the edits a file handed to the program asks first (answered No), one box
+    // names the file and the reason, or none comes.
+    std::vector<QString> boxes;
+    for (const auto& [title, text] : seam.boxes)
+        if (!text.startsWith(QStringLiteral("Save changes to ")))
+            boxes.push_back(text);
+    const QString box = row.box(path, bytes);
+    if (box.isEmpty())
+        EXPECT_TRUE(boxes.empty());
+    else
+    {
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], box);
+    }
+    // The compare still ends as the user ends it, with the edited switches back.
+    EXPECT_EQ(api->MAPI_compareVoiceParam(0, false), 0);
+    EXPECT_FALSE(api->isBusy());
+    EXPECT_EQ(api->MAPI_getIndParam(50, 55, 0, false, nullptr), 1);
+    EXPECT_EQ(api->MAPI_getIndParam(56, 1, 0, false, nullptr), 1);
+    api->MAPI_setVSTConnectInterface(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RefusedFromVoiceMode,
+    testing::Values(
+        unchanged::Row{"AMultiPartFileWithAnUnreadableVoice", ".D7E", 1, false,
+                       unchanged::multiPartFileWithAnUnreadableVoice, "", commands::kFailure,
+                       unchanged::refusedFor("its voices could not be read")},
+        unchanged::Row{
+            "AMultiPartFileOfAnotherLength", ".D7E", 1, false,
+            [] { return commands::multiPartEditorFile().chopped(1); }, "", commands::kFailure,
+            unchanged::refusedFor("it is not a multi-part editor file of a length this editor reads")},
+        unchanged::Row{"AnAllDataFileOfGarbage", ".T5A", 2, false, [] { return refused::noise(4096, 5); }, "",
+                       commands::kFailure,
+                       unchanged::refusedFor("it is not an all-data file this editor reads")},
+        unchanged::Row{"AnAllDataFileOfGarbageByPath", ".T5A", 2, true,
+                       [] { return refused::noise(4096, 5); }, "", commands::kFailure,
+                       unchanged::refusedFor("it is not an all-data file this editor reads")},
+        unchanged::Row{"AnAllDataFileWhoseChoiceIsCancelled", ".T5A", 2, false,
+                       unchanged::allDataFileWithTwoMultis, nullptr, 1, unchanged::noBox},
+        unchanged::Row{"AnAllDataFileWhoseChoiceIsCancelledByPath", ".T5A", 2, true,
+                       unchanged::allDataFileWithTwoMultis, nullptr, 1, unchanged::noBox},
+        unchanged::Row{"AnAllDataFileWithoutTheChosenMulti", ".T5A", 2, false,
+                       unchanged::allDataFileWithTwoMultis, "7 : Seven", commands::kFailure,
+                       unchanged::refusedFor("its multi 7 could not be read")},
+        unchanged::Row{"AnAllDataFileWithoutMultis", ".T5A", 2, false,
+                       []
+                       {
+                           auto* source = new commands::SongRecordingMemAPI;
+                           const QByteArray file = commands::allDataFile(source, false);
+                           source->Release();
+                           return file;
+                       },
+                       "", 1,
+                       [](const QString&, const QByteArray&)
+                       { return QStringLiteral("File open error.\nNo song data."); }},
+        unchanged::Row{"AnEditorFileCutShortByPath", ".T5E", 0, true, unchanged::halfAnEditorFile, "",
+                       commands::kFailure,
+                       [](const QString& path, const QByteArray& bytes)
+                       {
+                           return unchanged::refusal(
+                               path,
+                               QStringLiteral(
+                                   "the file is cut short: it ends after %1 bytes, before its contents do")
+                                   .arg(bytes.size()));
+                       }},
+        unchanged::Row{"AnEditorFileWithMoreUserVoicesThanPlacesByPath", ".T5E", 0, true,
+                       unchanged::threeHundredVoicesPastTheBanks, "", commands::kFailure,
+                       [](const QString& path, const QByteArray& bytes)
+                       {
+                           return unchanged::refusal(
+                               path,
+                               QStringLiteral("its user voices do not all fit into the editor: voice 257 of "
+                                              "its 300 (number 3F0D00, byte %1) finds every place for it "
+                                              "taken by the voices before it")
+                                   .arg(places::numberOffset(bytes, 256)));
+                       }}),
+    [](const testing::TestParamInfo<unchanged::Row>& info) { return info.param.name; });
+
+namespace unchanged
+{
+// A memory API whose load of an all-data file's multi fails once it has replaced the user voices and multis
+// and reflected the multi.
+class FailingSongLoad final : public R7QIMemAPI
+{
+public:
+    FailingSongLoad() : R7QIMemAPI(nullptr, J_GUID(0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46), false) {}
+    int MAPI_loadAllSongFile(QByteArray& file, int multi) override
+    {
+        loaded = R7QIMemAPI::MAPI_loadAllSongFile(file, multi);
+        return kFailure;
+    }
+    int loaded = -1;
+};
+} // namespace unchanged
+
+// Should an import still fail part way, after the mode, the switches and the user voices changed, the
+// document comes back in voice mode and the editor online, as the box says.
+TEST_F(Commands, AnImportFailingPartWayPutsBackTheDocumentTheModeAndTheOnlineState)
+{
+    const QByteArray file = unchanged::allDataFileWithTwoMultis();
+    auto* api = new unchanged::FailingSongLoad;
+    R7QQObject* editor = api->editorObject();
+    {
+        ASSERT_EQ(api->MAPI_storeVoice(VoiceBank::kNormalUser2, 4), 0);
+        set(api, 220, 1, 0, 0);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(api->MAPI_isVoiceMode());
+        set(api, 50, 55, 0, 1);
+        set(api, 220, 4, 0, 2);
+        editor->setSongChooser(
+            [](const QStringList&, bool* chosen)
+            {
+                *chosen = true;
+                return QStringLiteral("12 : Twelve");
+            });
+        const unchanged::Editor before = unchanged::editorOf(api);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("all.T5A"));
+        {
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            ASSERT_EQ(out.write(file), file.size());
+        }
+        EXPECT_EQ(editor->DSL_loadFile(nullptr, path, 2, 2), commands::kFailure);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(api->loaded, 0) << "the load itself went through";
+        const unchanged::Editor after = unchanged::editorOf(api);
+        EXPECT_TRUE(after.voiceMode);
+        EXPECT_EQ(after.online, 2);
+        EXPECT_EQ(after.insertionSwitch, 1);
+        EXPECT_EQ(firstDifference(after.document.data, before.document.data), -1);
+        EXPECT_TRUE(after == before);
+        ASSERT_EQ(seam.boxes.size(), 1u);
+        EXPECT_EQ(
+            seam.boxes[0].second,
+            unchanged::refusal(path, QStringLiteral("its multi 12 could not be loaded; the editor kept its "
+                                                    "document")));
+    }
+    api->Release();
+}
+
+// A file handed to the program during a compare: Yes to the question about the edits saves them (the compare
+// ends first, or the reference it plays would be saved), then the file, once accepted, replaces the document.
+TEST_F(Commands, AFileHandedOverDuringACompareSavesTheEditsNotTheReferenceAndThenOpens)
+{
+    auto* source = new commands::SongRecordingMemAPI;
+    QByteArray incoming;
+    ASSERT_TRUE(source->getR7QEditorFileData(incoming));
+    source->Release();
+
+    R7QIMemAPI* api = make();
+    R7QQObject* editor = api->editorObject();
+    ConsoleTest::RecordingConnection standalone;
+    standalone.hostType = VSTHostType::kStandaloneHost;
+    api->MAPI_setVSTConnectInterface(&standalone);
+    set(api, 220, 1, 0, 0);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(api->MAPI_isVoiceMode());
+    const int reference = get(api, 67, 7, 0);
+    set(api, 67, 7, 0, reference == 11 ? 12 : 11); // element 1's pan
+    const int edited = get(api, 67, 7, 0);
+    ASSERT_NE(edited, reference);
+    editor->dirty = true;
+    ASSERT_EQ(api->MAPI_compareVoiceParam(0, true), 0);
+    ASSERT_EQ(get(api, 67, 7, 0), reference);
+    int compareEnds = 0;
+    QObject::connect(editor, &R7QQObject::cancelCompare,
+                     [&]
+                     {
+                         ++compareEnds;
+                         (void)api->MAPI_compareVoiceParam(0, false);
+                     });
+
+    QTemporaryDir folder;
+    QString path = folder.filePath(QStringLiteral("incoming.T5E"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(incoming), incoming.size());
+    }
+    seam.answer = QMessageBox::Yes;
+    seam.savePath = folder.filePath(QStringLiteral("mine.T5E"));
+    (void)editor->loadEditorFileFromPath(path);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(seam.boxes.empty());
+    EXPECT_TRUE(seam.boxes[0].second.startsWith(QStringLiteral("Save changes to ")));
+    // Asked to end before the save, and again, with none running, once the file is accepted.
+    EXPECT_EQ(compareEnds, 2);
+    EXPECT_FALSE(api->isBusy());
+
+    // The saved file holds the edit, and the open document is the file handed over.
+    R7QIMemAPI* reader = make();
+    ASSERT_EQ(reader->editorObject()->DSL_loadFile(nullptr, seam.savePath, 0, 0), 0);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(reader->MAPI_isVoiceMode());
+    EXPECT_EQ(get(reader, 67, 7, 0), edited);
+    QByteArray open;
+    ASSERT_TRUE(api->getR7QEditorFileData(open));
+    EXPECT_EQ(firstDifference(open, incoming), -1);
+    api->MAPI_setVSTConnectInterface(nullptr);
 }
 
 // Sizes as the refusals say them: bytes below 1 KB, then KB, MB and GB of 1024, one decimal below 10.

@@ -562,6 +562,53 @@ bool Interface::findsContentPlace(_ContType type, std::uint32_t number)
     return id != ModelPartId_Void && id < table->getElementCount();
 }
 
+std::size_t Interface::firstVoiceWithoutPlace(const std::vector<std::uint32_t>& numbers, bool replacingAll)
+{
+    UserContentsTable* table = model == nullptr ? nullptr : model->getUserTable(ContType_Voice);
+    if (table == nullptr)
+        return 0;
+    // The slots as addContentInformation would find them: a number mapped keeps its slot; any other takes
+    // the first slot of its range that no number maps to and that holds no voice. A removal empties every
+    // slot but the normal and drum ones, and forgets their numbers.
+    std::map<std::uint32_t, std::uint16_t> mapped;
+    std::set<std::uint16_t> taken;
+    for (const auto& [number, id] : voiceMap)
+        if (!replacingAll || keepsSlot(ContType_Voice, id))
+        {
+            mapped.emplace(number, id);
+            taken.insert(id);
+        }
+    const auto holdsVoice = [&](std::uint16_t id)
+    {
+        return (!replacingAll || keepsSlot(ContType_Voice, id)) &&
+               readNumber((*table)[id]) != ContentNumber_Void;
+    };
+    for (std::size_t index = 0; index < numbers.size(); ++index)
+    {
+        const std::uint32_t number = numbers[index];
+        if (number == ContentNumber_Unused)
+            return index;
+        if (mapped.count(number) != 0)
+            continue;
+        const std::uint32_t last = getUserVoiceIdMax(number);
+        std::uint16_t found = ModelPartId_Void;
+        for (std::uint32_t id = getUserVoiceIdMin(number); id <= last && id < table->getElementCount(); ++id)
+        {
+            const auto slot = static_cast<std::uint16_t>(id);
+            if (taken.count(slot) == 0 && !holdsVoice(slot))
+            {
+                found = slot;
+                break;
+            }
+        }
+        if (found == ModelPartId_Void)
+            return index;
+        mapped.emplace(number, found);
+        taken.insert(found);
+    }
+    return numbers.size();
+}
+
 std::uint16_t Interface::getUnusedContentId(UserContentsTable& table, std::uint16_t first, std::uint16_t last)
 {
     const std::uint32_t end = last == ModelPartId_Void ? table.getElementCount() : last + 1u;

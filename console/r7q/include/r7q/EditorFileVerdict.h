@@ -3,6 +3,7 @@
 // applied, with the reason in words for the user.
 #include <QString>
 
+#include <cstddef>
 #include <string>
 
 #include "console/console_export.h"
@@ -16,11 +17,17 @@ struct CONSOLE_EXPORT EditorFileVerdict
         kNotAnEditorFile,
         kCutShort,
         kDamaged,
-        kNewerVersion
+        kNewerVersion,
+        kVoicesDoNotFit
     };
     Kind kind = kSound;
-    // kDamaged: the byte where the damage was found; kCutShort: the length of the file.
+    // kDamaged: the byte where the damage was found; kCutShort: the length of the file; kVoicesDoNotFit:
+    // the byte of the number of the first user voice left without a place.
     unsigned int offset = 0;
+    // kVoicesDoNotFit: that voice's place among the file's user voices (from 1), their count and its number.
+    std::size_t voice = 0;
+    std::size_t voices = 0;
+    unsigned int number = 0;
     // kNewerVersion: the file's format version.
     std::string version;
     // kSound: the mode the file was saved in (0 voice, 5 multi), or -1 when it does not say.

@@ -52,12 +52,25 @@ public:
     // Before anything is applied, every entry the load reads: each entry of the model types has a number
     // the server places and its type knows (type 33 other than 0 is skipped on reading, after its data is
     // read: only that data is checked), the size of its node, and data the container holds; each user voice
-    // has data the container holds and a number the server finds a place for; the editor and favourite
+    // has data the container holds, and the voices in their order each find a place in the server's user
+    // voice table once the load has emptied it (the place a voice takes is taken for those after it); the
+    // editor and favourite
     // entries' data are there; the editor data is empty or the mode byte (0 or 5), which goes to *mode (-1
     // without one); and the models of that mode (of the editor's current mode when the file names none)
     // have their entries. ContRes_BadFileFormat or the positioning error otherwise, with the place kept as
     // the read fault (an entry's number where the number is the fault).
     unsigned int validateModelData(int* mode = nullptr);
+    // Where validateModelData found a user voice that the voices before it leave without a place (found
+    // false otherwise): its index among the user voice entries, their count, its number and the byte of it.
+    struct VoiceWithoutPlace
+    {
+        bool found = false;
+        std::size_t index = 0;
+        std::size_t count = 0;
+        unsigned int number = 0;
+        unsigned int offset = 0;
+    };
+    const VoiceWithoutPlace& voiceWithoutPlace() const { return m_voiceWithoutPlace; }
 
     // The whole look before a load: the container's header and catalogue as the editor writes them, the
     // checks of validateModelData, the editor data's mode byte, and the models of that mode (or of the
@@ -81,4 +94,5 @@ private:
     CBridgeToIMemAPI* m_bridge;
     std::vector<char> m_editorData;
     std::vector<char> m_favoriteData;
+    VoiceWithoutPlace m_voiceWithoutPlace;
 };

@@ -146,6 +146,10 @@ public:
     bool loadAllSongFileData(const R7QRawData& file, int multi);
     bool getSongListFromFileData(const R7QRawData& file, std::list<std::string>& names);
     bool setBrindleEditorVoiceData(const R7QRawData& file);
+    // Whether the load of the all-data file for that multi, and the load of the older sibling's voices,
+    // would take the file; changes nothing.
+    bool checkAllSongFileData(const R7QRawData& file, int multi);
+    bool checkBrindleEditorVoiceData(const R7QRawData& file);
     bool getVoiceListFromFile(R7QFile::Type kind, const R7QRawData& file,
                               std::map<unsigned int, std::string>& voices);
     bool getVoiceDataFromFile(R7QFile::Type kind, const R7QRawData& file, unsigned int number,

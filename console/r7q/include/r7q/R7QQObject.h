@@ -69,11 +69,17 @@ public:
     // editor file (its user voices and its multi), type 2 one multi of an all-data file.
     // A file larger than any of its type (an editor file 32 MiB, a multi-part file its one length, an
     // all-data file the instrument's wave memory and a margin) is refused without being read; a device
-    // without a size is read no further than that. An editor file (every entry the load reads, user voices
-    // included) or a multi-part file is checked whole before anything changes, the online state included; a
-    // refused file of any type leaves the document, its undo history and flags as they were and keeps the
-    // reason in words (DSL_loadFailureReason); a load that fails part way puts the state back. The undo
-    // history goes with a loaded document only.
+    // without a size is read no further than that. Any file is read and checked whole, and the multi of an
+    // all-data file chosen, before anything changes: an editor file (every entry the load reads, user voices
+    // included), a multi-part file (its length and every voice), an all-data file (its multi list and every
+    // entry the load of the chosen multi takes). A refused file or a cancelled choice leaves the document,
+    // its undo history and flags, the mode, the switches, the online state and a running compare as they
+    // were, and keeps the reason in words (DSL_loadFailureReason). Once a file is accepted a running compare
+    // ends and the editor goes offline; a load that still fails part way puts the document back, in its
+    // mode, and the online state. The undo history goes with a loaded document only.
+    // A save through the dialogs (the menu's, or the question before another document comes) ends a running
+    // compare first, so that it writes the edited data rather than the reference the compare plays.
+    int DSL_save(QWidget* parent, int unused) override;
     int DSL_saveViaStream(QDataStream& stream, int type) override;
     int DSL_loadViaStream(QDataStream& stream, int type) override;
     void DSL_updateDocumentStatus(QString& path) override;
@@ -186,7 +192,13 @@ private slots:
 private:
     static void emitBulkEnd_bridge(QObject* object, int complete);
     static void loadEditorFileFromPath_bridge(QObject* object);
-    int loadSongFromAllData(const QByteArray& bytes);
+    // The checks made before anything changes, for an all-data file (its multi list, the user's choice of a
+    // multi, which goes to `multi`, and every entry its load takes) and a multi-part file (its length and
+    // every voice read); then the loads that follow once the editor is offline. A refusal keeps the reason
+    // in words; a cancelled or empty choice answers 1.
+    int chooseMultiOfAllData(QByteArray& bytes, int& multi);
+    int loadMultiOfAllData(QByteArray& bytes, int multi);
+    int checkMultiPartEditorFile(const QByteArray& bytes);
     int loadMultiPartEditorFile(const QByteArray& bytes);
     void switchToMultiMode();
     QString errorText(int code) const;

@@ -46,12 +46,17 @@ public:
     // The same for the load of one multi of the file (0-127), which the caller applies next: a file that
     // does not hold that multi is refused, before anything is removed.
     bool loadAllSongFileData(ContSrv::Data& file, int multi);
+    // Whether that load would take the file: every entry it takes is in the file whole and the multi is
+    // among them. Reads, changes nothing.
+    bool checkAllSongFileData(ContSrv::Data& file, int multi);
     // The multis of an all-data file as "<number + 1> : <name>", in catalogue order; the list is kept as it
     // was when the file cannot be read.
     bool getSongListFromFileData(ContSrv::Data& file, std::list<std::string>& names);
     // Replaces the user voices by those of an older sibling's editor file (normal user banks 63/8 and 63/9,
     // drum user bank 63/40), converted to this model.
     bool setBrindleEditorVoiceData(ContSrv::Data& file);
+    // Whether every voice of that file can be read and converted. Reads, changes nothing.
+    bool checkBrindleEditorVoiceData(ContSrv::Data& file);
     // The voices of a file of the kind (content number to name, added to the map).
     bool getVoiceListFromFileData(R7QFile::Type kind, ContSrv::Data& file,
                                   std::map<unsigned int, std::string>& voices);

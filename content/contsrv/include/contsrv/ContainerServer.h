@@ -10,6 +10,7 @@
 //
 // Threads: the container calls it on its owner's thread (the server's save and load thread for the
 // instrument's files, the editor's thread for its own file).
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -35,6 +36,14 @@ public:
     // Whether setEntryInformation would find the entry a place in the content model as it stands, asked
     // before a load changes anything. A plain server places everything.
     virtual bool placesEntry(_ContType type, const ProjectFile::EntryElement& entry);
+    // The same for a load's whole list of entries of the type, taken in their order, each taking the place
+    // it finds (so that later entries find fewer): into the content model as it stands, or (replacingAll)
+    // once every user content of the type is removed, as a load that replaces them all does first. The
+    // index of the first entry left without a place; entries.size() when all have one. A plain server
+    // asks placesEntry of each.
+    virtual std::size_t firstUnplacedEntry(_ContType type,
+                                           const std::vector<ProjectFile::EntryElement>& entries,
+                                           bool replacingAll);
     // The directory (with its trailing "/") where the type's content data files live.
     virtual void getWorkDirectory(std::string& path, _ContType type) = 0;
     // True while the request is cancelled.

@@ -17,6 +17,7 @@
 
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -147,6 +148,11 @@ public:
     // Whether addContentInformation would find a slot for a content of this type and number as the table
     // stands; nothing is taken.
     bool findsContentPlace(_ContType type, std::uint32_t number);
+    // The same for user voices of these numbers added one after another, each taking the slot it finds, into
+    // the table as it stands or (replacingAll) once every user voice is removed (the normal and drum slots
+    // keep their numbers); nothing is taken. The index of the first number left without a slot,
+    // numbers.size() when all find one. Under the caller's lock of the model.
+    std::size_t firstVoiceWithoutPlace(const std::vector<std::uint32_t>& numbers, bool replacingAll);
     unsigned int setCurrentSongNumber(std::uint32_t n);
     unsigned int setCurrentMultiNumber(std::uint32_t n);
     unsigned int setCurrentPatternNumber(std::uint32_t n);

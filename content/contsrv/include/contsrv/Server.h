@@ -185,6 +185,8 @@ public:
     // --- what the container needs of the server ---
     unsigned int setEntryInformation(_ContType type, ProjectFile::EntryElement& entry) override;
     bool placesEntry(_ContType type, const ProjectFile::EntryElement& entry) override;
+    std::size_t firstUnplacedEntry(_ContType type, const std::vector<ProjectFile::EntryElement>& entries,
+                                   bool replacingAll) override;
     using Interface::getWorkDirectory;
     void getWorkDirectory(std::string& path, _ContType type) override;
     bool getCancelFlag(unsigned int id) override;

@@ -16,6 +16,15 @@ bool ContainerServer::placesEntry(_ContType, const ProjectFile::EntryElement&)
     return true;
 }
 
+std::size_t ContainerServer::firstUnplacedEntry(_ContType type,
+                                                const std::vector<ProjectFile::EntryElement>& entries, bool)
+{
+    for (std::size_t index = 0; index < entries.size(); ++index)
+        if (!placesEntry(type, entries[index]))
+            return index;
+    return entries.size();
+}
+
 void ContainerServer::getSampleVoiceName(std::string& name, unsigned int waveformNumber)
 {
     char text[32];

@@ -727,6 +727,19 @@ bool Server::placesEntry(_ContType type, const ProjectFile::EntryElement& entry)
     return lock && findsContentPlace(type, entry.number);
 }
 
+std::size_t Server::firstUnplacedEntry(_ContType type, const std::vector<ProjectFile::EntryElement>& entries,
+                                       bool replacingAll)
+{
+    if (type != ContType_Voice)
+        return ContainerServer::firstUnplacedEntry(type, entries, replacingAll);
+    std::vector<std::uint32_t> numbers;
+    numbers.reserve(entries.size());
+    for (const ProjectFile::EntryElement& entry : entries)
+        numbers.push_back(entry.number);
+    ServerWorker::ManagerLock lock(*worker);
+    return lock ? firstVoiceWithoutPlace(numbers, replacingAll) : 0;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Protocol
 
