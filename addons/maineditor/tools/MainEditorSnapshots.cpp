@@ -144,6 +144,10 @@ const QList<NS_Widgets::WordException> kWordExceptions = {
     {QStringLiteral("no caption names EffectSuperClass/stackEffectParam/EffectParamSuperClass/effectType"),
      QStringLiteral("an effect's type selector stands between its category and its preset under the effect's "
                     "title bar, which names it")},
+    // Letters that touch where the product's bitmap font would keep them apart.
+    {QStringLiteral("\"lo\" is drawn as one shape (DejaVu Sans Condensed, 8 pixels)"),
+     QStringLiteral("at 8 pixels the stand-in's l and o share a corner pixel even fitted to whole pixels; a "
+                    "font made for 8 pixels that fits the forms' boxes is still to be found")},
     // Colours the forms give, just short of the least contrast.
     {QStringLiteral("of Keyboard/labelCtrlSet stands out"),
      QStringLiteral("the controller-set labels are grey 153 on grey 51 as the panel gives them (4.43)")},
