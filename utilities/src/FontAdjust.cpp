@@ -19,7 +19,7 @@ struct DeviceFont
     int pixelSize;
 };
 
-// The skin's bitmap fonts exist at one pixel size each.
+// The skin's device fonts exist at one pixel size each.
 constexpr DeviceFont kDeviceFonts[] = {
     {"Ferrule font 7 Bold", 7}, {"Ferrule font 7 Reg", 7},   {"Ferrule font 8", 8},
     {"Ferrule font 10", 10},    {"Ferrule font Zezez 8", 8},
@@ -41,11 +41,20 @@ void adjustFont(QWidget* widget)
 
     QFont font = widget->font();
     const QString family = font.family();
+    bool deviceFont = false;
     for (const DeviceFont& device : kDeviceFonts)
         if (family == QLatin1String(device.family))
+        {
             font.setPixelSize(device.pixelSize);
-    const auto strategy = (font.styleStrategy() & ~QFont::PreferAntialias) | QFont::NoAntialias;
-    font.setStyleStrategy(static_cast<QFont::StyleStrategy>(strategy));
+            deviceFont = true;
+        }
+    // The device fonts are drawn by an outline face standing in for the product's bitmaps, which placed at
+    // fractions of a pixel loses its letters' shapes at these sizes: it is fitted to whole pixels, so that
+    // each letter keeps its gap to the next.
+    if (deviceFont)
+        font.setHintingPreference(QFont::PreferFullHinting);
+    font.setStyleStrategy(static_cast<QFont::StyleStrategy>((font.styleStrategy() & ~QFont::PreferAntialias) |
+                                                            QFont::NoAntialias));
     widget->setFont(font);
 }
 

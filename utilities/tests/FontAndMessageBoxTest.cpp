@@ -39,10 +39,10 @@ bool antialiasingOff(const QFont& font)
 struct DeviceFontCase
 {
     const char* family;
-    int pixelSize; // 0: the family keeps its size
+    int pixelSize; // 0: the family keeps its size, and is no device font
 };
 
-TEST(AdjustFont, GivesDeviceFontsTheirPixelSizeAndTurnsAntialiasingOff)
+TEST(AdjustFont, GivesDeviceFontsTheirPixelSizeOnWholePixelsAndTurnsAntialiasingOff)
 {
     const DeviceFontCase cases[] = {
         {"Ferrule font 7 Bold", 7}, {"Ferrule font 7 Reg", 7},   {"Ferrule font 8", 8},
@@ -73,6 +73,9 @@ TEST(AdjustFont, GivesDeviceFontsTheirPixelSizeAndTurnsAntialiasingOff)
             EXPECT_EQ(font.pixelSize(), cases[i].pixelSize);
         else
             EXPECT_EQ(font.pointSize(), 12);
+        // The outline face standing in for a device font is fitted to whole pixels.
+        EXPECT_EQ(font.hintingPreference(),
+                  cases[i].pixelSize ? QFont::PreferFullHinting : QFont::PreferDefaultHinting);
         EXPECT_TRUE(antialiasingOff(font));
     }
     EXPECT_FALSE(inherited->testAttribute(Qt::WA_SetFont));

@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -708,5 +709,70 @@ QStringList NS_Widgets::legibilityProblems(QWidget* root)
                             .arg(kLeastTextContrast, 0, 'f', 1)
                             .arg(seen.glyphs.name(), seen.ground.name());
     }
+    return problems;
+}
+
+QStringList NS_Widgets::confusableLetterPairs()
+{
+    return {QStringLiteral("rn"), QStringLiteral("rm"), QStringLiteral("Io"),
+            QStringLiteral("lo"), QStringLiteral("ll"), QStringLiteral("cl")};
+}
+
+bool NS_Widgets::lettersTouch(const QFont& font, QChar first, QChar second)
+{
+    // Each letter alone, white on black, where it stands beside the other (the pair's advance less the
+    // second letter's own, kerning included); its ink is the pixels it covers at least half.
+    const QFontMetricsF metrics(font);
+    const QString pair = QString(first) + second;
+    const qreal secondAt = metrics.horizontalAdvance(pair) - metrics.horizontalAdvance(QString(second));
+    const QSize size(static_cast<int>(metrics.horizontalAdvance(pair)) + 12,
+                     static_cast<int>(metrics.height()) + 8);
+    const auto inkOf = [&](QChar letter, qreal x)
+    {
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(Qt::black);
+        QPainter painter(&picture);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(QPointF(x, 4 + metrics.ascent()), QString(letter));
+        painter.end();
+        return picture;
+    };
+    const QImage a = inkOf(first, 6);
+    const QImage b = inkOf(second, 6 + secondAt);
+    const auto inked = [](const QImage& picture, int x, int y)
+    { return picture.rect().contains(x, y) && qGray(picture.pixel(x, y)) >= 128; };
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+        {
+            if (!inked(a, x, y))
+                continue;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (inked(b, x + dx, y + dy))
+                        return true;
+        }
+    return false;
+}
+
+QStringList NS_Widgets::glyphGapProblems(QWidget* root)
+{
+    QStringList problems;
+    const QStringList pairs = confusableLetterPairs();
+    const auto check = [&](const QString& text, const QFont& font, const QString& owner, bool anyLetters)
+    {
+        for (const QString& pair : pairs)
+            if ((anyLetters || text.contains(pair)) && lettersTouch(font, pair.at(0), pair.at(1)))
+                problems << QStringLiteral("\"%1\" of %2: \"%3\" is drawn as one shape (%4, %5 pixels)")
+                                .arg(text, owner, pair, QFontInfo(font).family())
+                                .arg(QFontInfo(font).pixelSize());
+    };
+    for (const ShownText& t : shownTexts(root))
+        if (t.picture.isEmpty())
+            check(t.text, t.font, t.owner, false);
+    for (QLineEdit* edit : root->findChildren<QLineEdit*>())
+        if (WordCheck_cpp::shown(edit, root) && !edit->isWindow() && !isCovered(edit, root) &&
+            !edit->isReadOnly())
+            check(edit->displayText(), edit->font(), WordCheck_cpp::pathOf(edit, root), true);
     return problems;
 }

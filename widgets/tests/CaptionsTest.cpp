@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QHash>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
 #include <QSet>
@@ -21,6 +22,7 @@
 #include "widgets/Captions.h"
 #include "widgets/Express.h"
 #include "widgets/OnOffButton.h"
+#include "widgets/ProductFonts.h"
 #include "widgets/RadioButton.h"
 #include "widgets/Skins.h"
 #include "widgets/WordCheck.h"
@@ -944,3 +946,79 @@ TEST_F(LegibilityTest, FaintWordsAreReportedWithTheirColoursUnlessTheyAreMeantTo
 }
 
 } // namespace legibility_test
+
+namespace glyph_gap_test
+{
+
+// A name field on a dark page, in the stand-in of the device fonts at the name's 10 pixels.
+class GlyphGapTest : public ::testing::Test
+{
+protected:
+    GlyphGapTest()
+    {
+        window.resize(240, 40);
+        field = new QLineEdit(&window);
+        field->setObjectName(QStringLiteral("name"));
+        field->setGeometry(10, 10, 206, 15);
+        field->setFrame(false);
+    }
+    void setFont(bool wholePixels)
+    {
+        QFont font(NS_Widgets::productFontStandIn());
+        font.setPixelSize(10);
+        font.setStyleStrategy(QFont::NoAntialias);
+        field->setFont(wholePixels ? NS_Widgets::wholePixelDeviceFont(font) : font);
+    }
+    QWidget window;
+    QLineEdit* field = nullptr;
+};
+
+TEST_F(GlyphGapTest, LettersThatReadAsAnotherOnceTheyTouchAreReportedWithTheirPair)
+{
+    // Placed at fractions of a pixel, the stand-in's unsmoothed letters close up: "rn" is an "m".
+    setFont(false);
+    field->setText(QStringLiteral("Horn Warm Pad"));
+    EXPECT_TRUE(NS_Widgets::lettersTouch(field->font(), QLatin1Char('r'), QLatin1Char('n')));
+    const QStringList problems = NS_Widgets::glyphGapProblems(&window);
+    EXPECT_TRUE(std::any_of(problems.begin(), problems.end(),
+                            [](const QString& p)
+                            { return p.startsWith(QStringLiteral("\"Horn Warm Pad\" of name: \"rn\"")); }))
+        << problems.join(QLatin1Char('\n')).toStdString();
+
+    // Fitted to whole pixels, each letter keeps its gap to the next.
+    setFont(true);
+    EXPECT_TRUE(NS_Widgets::glyphGapProblems(&window).isEmpty())
+        << NS_Widgets::glyphGapProblems(&window).join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(GlyphGapTest, AReadOnlyTextIsCheckedForThePairsItHolds)
+{
+    setFont(false);
+    field->setReadOnly(true);
+    field->setText(QStringLiteral("PAD"));
+    EXPECT_TRUE(NS_Widgets::glyphGapProblems(&window).isEmpty()) << "no pair in it";
+}
+
+TEST(GlyphGaps, TheDeviceFontsDrawEachLetterOfAPairApartAtTheirSizes)
+{
+    struct Case
+    {
+        const char* family;
+        int pixels;
+    };
+    // The sizes the forms give the name fields (raised to the name's 10 pixels) and the largest device font.
+    const Case cases[] = {{"Ferrule font 7 Bold", 10}, {"Ferrule font 10", 10}};
+    NS_Widgets::installProductFonts();
+    for (const Case& c : cases)
+    {
+        QFont font{QString::fromLatin1(c.family)};
+        font.setPixelSize(c.pixels);
+        font.setStyleStrategy(QFont::NoAntialias);
+        font = NS_Widgets::wholePixelDeviceFont(font);
+        for (const char* pair : {"rn", "Io", "ll", "rm"})
+            EXPECT_FALSE(NS_Widgets::lettersTouch(font, QLatin1Char(pair[0]), QLatin1Char(pair[1])))
+                << c.family << " " << c.pixels << " px: " << pair;
+    }
+}
+
+} // namespace glyph_gap_test

@@ -14,6 +14,7 @@
 #include "RecordingMemAPI.h"
 #include "WidgetBench.h"
 #include "widgets/NameEditor.h"
+#include "widgets/WordCheck.h"
 
 namespace name_editor_test
 {
@@ -393,7 +394,7 @@ TEST_F(Names, WithAnotherMemoryAPITheFieldEditsLocallyAndWritesNothing)
 namespace name_editor_glyphs_test
 {
 
-// The field as the part's pages make it: the device font of 7 pixels, unsmoothed, orange on grey.
+// The field as the part's pages make it: the device font of 7 pixels, orange on grey.
 TEST(NameGlyphs, EveryCharacterOfTheNameIsDrawnAsItsOwnGlyphNotABlock)
 {
     QWidget page;
@@ -411,12 +412,13 @@ TEST(NameGlyphs, EveryCharacterOfTheNameIsDrawnAsItsOwnGlyphNotABlock)
     EXPECT_GE(QFontInfo(field->font()).pixelSize(), 8);
 
     // The glyphs as drawn: the columns holding orange, cut into characters at the empty columns; the last
-    // one is the "e", whose eye leaves a hole in it.
+    // one is the "e", whose eye leaves a hole in it. A pixel is orange when the glyph inks it at least half
+    // (halfway from grey 66 to 255, 153, 0).
     const QImage picture = field->grab().toImage();
     const auto orange = [&](int x, int y)
     {
         const QColor c = picture.pixelColor(x, y);
-        return c.red() > 200 && c.green() > 100 && c.green() < 200 && c.blue() < 80;
+        return c.red() >= 161 && c.green() >= 109 && c.blue() <= 33;
     };
     QList<QPair<int, int>> glyphs;
     for (int x = 0; x < picture.width(); ++x)
@@ -443,6 +445,27 @@ TEST(NameGlyphs, EveryCharacterOfTheNameIsDrawnAsItsOwnGlyphNotABlock)
     // (at 8 pixels its eye is one pixel, a quarter of its box, and it reads as a block with a notch).
     EXPECT_GE(3 * (e.width() * e.height() - inked), e.width() * e.height())
         << inked << " of " << e.width() << "x" << e.height();
+}
+
+// The field as the pages make it, holding a name whose letters read as others once they touch: each
+// letter keeps its gap to the next in the font the field draws.
+TEST(NameGlyphs, NoTwoLettersOfTheNameTouch)
+{
+    QWidget page;
+    page.resize(240, 40);
+    auto* field = new CNameEditor(&page, "voiceNameEdit");
+    field->setGeometry(17, 12, 206, 15);
+    field->setFrame(false);
+    QFont device(QStringLiteral("Ferrule font 7 Bold"));
+    device.setPixelSize(7);
+    device.setStyleStrategy(QFont::NoAntialias);
+    field->setFont(device);
+    field->QLineEdit::setText(QStringLiteral("Horn Warm Pad"));
+    for (const char* pair : {"rn", "Io", "ll", "rm"})
+        EXPECT_FALSE(NS_Widgets::lettersTouch(field->font(), QLatin1Char(pair[0]), QLatin1Char(pair[1])))
+            << pair;
+    EXPECT_TRUE(NS_Widgets::glyphGapProblems(&page).isEmpty())
+        << NS_Widgets::glyphGapProblems(&page).join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace name_editor_glyphs_test

@@ -7,6 +7,7 @@
 #include "r7q/R7QIMemAPI.h"
 #include "utilities/FontAdjust.h"
 #include "widgets/Captions.h"
+#include "widgets/ProductFonts.h"
 
 namespace About_cpp
 {
@@ -20,10 +21,14 @@ about::about(QWidget* parent) : QFrame(parent)
     setupUi(this);
     NS_Utilities::adjustFont(this);
     // The device font's seven unsmoothed pixels are a bitmap face on the instrument; the stand-in's outlines
-    // lose strokes at that size ("Editor" reads "Edicor"), so the box's three lines take the largest size
-    // their 11-pixel boxes hold.
-    QFont lines = aboutBackground->font();
-    lines.setPixelSize(9);
+    // lose strokes at that size ("Editor" reads "Edicor"), and its condensed letters run together in a long
+    // line ("Copyright" reads "Copyngnt"), so the box's three lines take the stand-in's normal-width face at
+    // the largest size their 11-pixel boxes hold, fitted to whole pixels and smoothed: on the box's white
+    // plate the grey letters keep their shapes only so.
+    QFont lines(NS_Widgets::productTextStandIn());
+    lines.setPixelSize(10);
+    lines.setStyleStrategy(QFont::PreferAntialias);
+    lines = NS_Widgets::wholePixelDeviceFont(lines);
     for (CExpress* label : {labelVersion, labelCopyright, labelPlugInInfo})
         label->setFont(lines);
     NS_Widgets::CCaptionLayer::install(this);

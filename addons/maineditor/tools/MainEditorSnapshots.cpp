@@ -5,6 +5,7 @@
 //
 //     maineditor_mix_edit.png        the mix-edit layout after start-up
 //     maineditor_part_edit.png       the part-edit layout
+//     maineditor_name_field.png      its part name field holding "Horn Warm Pad", with a margin around it
 //     maineditor_adznet_mixing_compare.png  the audio-input tab of the part-edit layout in a mixing compare
 //     maineditor_*_library.png       each library slid in over the mix-edit layout (the multi library with
 //                                    the editor online), and maineditor_*_library_bank.png in its bank view
@@ -38,6 +39,7 @@
 #include <QFile>
 #include <QHash>
 #include <QImage>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -142,6 +144,10 @@ const QList<NS_Widgets::WordException> kWordExceptions = {
     {QStringLiteral("no caption names EffectSuperClass/stackEffectParam/EffectParamSuperClass/effectType"),
      QStringLiteral("an effect's type selector stands between its category and its preset under the effect's "
                     "title bar, which names it")},
+    // Letters that touch where the product's bitmap font would keep them apart.
+    {QStringLiteral("\"lo\" is drawn as one shape (DejaVu Sans Condensed, 8 pixels)"),
+     QStringLiteral("at 8 pixels the stand-in's l and o share a corner pixel even fitted to whole pixels; a "
+                    "font made for 8 pixels that fits the forms' boxes is still to be found")},
     // Colours the forms give, just short of the least contrast.
     {QStringLiteral("of Keyboard/labelCtrlSet stands out"),
      QStringLiteral("the controller-set labels are grey 153 on grey 51 as the panel gives them (4.43)")},
@@ -184,7 +190,8 @@ void checkWords(QWidget* window, const QString& name)
     wordProblems() << NS_Widgets::wordProblems(window, name, kWordExceptions);
     // Each caption names its own control; every word is large enough and stands out from its ground.
     for (const QStringList& rule :
-         {NS_Widgets::captionNearnessProblems(window), NS_Widgets::legibilityProblems(window)})
+         {NS_Widgets::captionNearnessProblems(window), NS_Widgets::legibilityProblems(window),
+          NS_Widgets::glyphGapProblems(window)})
         for (const QString& problem : rule)
             if (!excepted(problem))
                 wordProblems() << name + QStringLiteral(": ") + problem;
@@ -221,6 +228,34 @@ bool save(QWidget* top, const QDir& folder, const char* name, QImage* image = nu
     if (image)
         *image = picture;
     return true;
+}
+
+// The part's name field on its General page holding a name whose letters read as others once they touch,
+// with a margin of its page around it (read back by the OCR test name_field_words); the name the field held
+// comes back. The field only shows the name: nothing is sent.
+bool saveNameField(QWidget* top, const QDir& folder)
+{
+    settle();
+    QLineEdit* field = nullptr;
+    for (QLineEdit* edit : top->findChildren<QLineEdit*>(QStringLiteral("voiceNameEdit")))
+        if (edit->isVisible())
+            field = edit;
+    if (!field)
+    {
+        std::fprintf(stderr, "maineditor_name_field.png: no part name field is shown\n");
+        return false;
+    }
+    const QString held = field->text();
+    field->setText(QStringLiteral("Horn Warm Pad"));
+    settle();
+    checkWords(top, QStringLiteral("maineditor_name_field.png"));
+    const QRect area(field->mapTo(top, QPoint(0, 0)) - QPoint(6, 6), field->size() + QSize(12, 12));
+    const QString path = folder.filePath(QStringLiteral("maineditor_name_field.png"));
+    const bool written = top->grab(area).toImage().save(path, "PNG");
+    field->setText(held);
+    if (!written)
+        std::fprintf(stderr, "maineditor_name_field.png: cannot write %s\n", qPrintable(path));
+    return written;
 }
 
 bool call(QWidget* window, const char* method, QGenericArgument a = QGenericArgument(),
@@ -727,6 +762,7 @@ using MainEditorSnapshots_cpp::saveDialogs;
 using MainEditorSnapshots_cpp::saveEffectStates;
 using MainEditorSnapshots_cpp::saveLibraries;
 using MainEditorSnapshots_cpp::saveLibrary;
+using MainEditorSnapshots_cpp::saveNameField;
 using MainEditorSnapshots_cpp::savePages;
 using MainEditorSnapshots_cpp::saveShownForm;
 using MainEditorSnapshots_cpp::saveStripMenu;
@@ -790,7 +826,7 @@ int main(int argc, char** argv)
         QImage error;
         ok = save(&top, folder, "maineditor_mix_edit.png") &&
              call(window, "screenShift", Q_ARG(bool, true), Q_ARG(int, 3)) &&
-             save(&top, folder, "maineditor_part_edit.png") &&
+             save(&top, folder, "maineditor_part_edit.png") && saveNameField(&top, folder) &&
              call(window, "selectADzNetTab", Q_ARG(bool, false)) &&
              call(window, "showCompare", Q_ARG(int, 0), Q_ARG(bool, true)) &&
              save(&top, folder, "maineditor_adznet_mixing_compare.png") &&

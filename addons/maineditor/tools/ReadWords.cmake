@@ -1,14 +1,18 @@
-# cmake -DPICTURE=<png> -DAREA=<x,y,w,h> -DWORDS=<word;word> -DWORK=<folder> -P ReadWords.cmake
-# Reads the words of an area of a picture the build drew, as a person's eye would take them from the screen,
-# with an OCR program (tesseract-ocr, installed by scripts/install-deps.sh), and fails naming every word it
-# expected and did not read. The area is enlarged three times as an image viewer zooms (the pixels
-# interpolated, nothing added to what the screen shows): the OCR program is made for print, whose letters are
-# some 30 pixels high.
-foreach(option PICTURE AREA WORDS WORK)
+# cmake -DPICTURE=<png> [-DAREA=<x,y,w,h>] (-DWORDS=<word;word> | -DTEXT=<text>) -DWORK=<folder> -P ReadWords.cmake
+# Reads the words of an area of a picture the build drew (the whole picture without AREA), as a person's eye
+# would take them from the screen, with an OCR program (tesseract-ocr, installed by scripts/install-deps.sh),
+# and fails naming every word it expected and did not read; with TEXT, it fails unless it read exactly that
+# text, word for word (runs of blanks and line ends read as one blank), and nothing else. The area is enlarged
+# three times as an image viewer zooms (the pixels interpolated, nothing added to what the screen shows): the
+# OCR program is made for print, whose letters are some 30 pixels high.
+foreach(option PICTURE WORK)
   if(NOT DEFINED ${option})
     message(FATAL_ERROR "ReadWords.cmake needs -D${option}=...")
   endif()
 endforeach()
+if(NOT DEFINED WORDS AND NOT DEFINED TEXT)
+  message(FATAL_ERROR "ReadWords.cmake needs -DWORDS=... or -DTEXT=...")
+endif()
 find_program(TESSERACT tesseract)
 find_program(CONVERT convert)
 if(NOT TESSERACT OR NOT CONVERT)
@@ -18,16 +22,21 @@ endif()
 if(NOT EXISTS "${PICTURE}")
   message(FATAL_ERROR "the build drew no ${PICTURE} (the test maineditor_snapshots runs first)")
 endif()
-string(REPLACE "," ";" area "${AREA}")
-list(GET area 0 x)
-list(GET area 1 y)
-list(GET area 2 w)
-list(GET area 3 h)
 file(MAKE_DIRECTORY "${WORK}")
 get_filename_component(name "${PICTURE}" NAME_WE)
-set(enlarged "${WORK}/${name}_${x}_${y}_${w}x${h}.png")
-execute_process(COMMAND "${CONVERT}" "${PICTURE}" -crop "${w}x${h}+${x}+${y}" +repage -resize 300%
-  "${enlarged}" RESULT_VARIABLE status)
+if(DEFINED AREA)
+  string(REPLACE "," ";" area "${AREA}")
+  list(GET area 0 x)
+  list(GET area 1 y)
+  list(GET area 2 w)
+  list(GET area 3 h)
+  set(enlarged "${WORK}/${name}_${x}_${y}_${w}x${h}.png")
+  set(crop -crop "${w}x${h}+${x}+${y}" +repage)
+else()
+  set(enlarged "${WORK}/${name}_whole.png")
+  set(crop)
+endif()
+execute_process(COMMAND "${CONVERT}" "${PICTURE}" ${crop} -resize 300% "${enlarged}" RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "convert could not cut the area ${AREA} out of ${PICTURE}")
 endif()
@@ -38,6 +47,14 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "tesseract could not read ${enlarged}")
 endif()
 string(REGEX REPLACE "[ \t\r\n]+" " " read "${read}")
+string(STRIP "${read}" read)
+if(DEFINED TEXT)
+  if(NOT read STREQUAL TEXT)
+    message(FATAL_ERROR "the text \"${TEXT}\" of ${PICTURE} cannot be read back: the OCR read \"${read}\"")
+  endif()
+  message(STATUS "read \"${read}\"")
+  return()
+endif()
 set(missing)
 foreach(word IN LISTS WORDS)
   string(FIND " ${read} " " ${word} " at)

@@ -3,8 +3,11 @@
 // The product's own font families, named by the page forms, are not shipped: each maps to a Debian font
 // that the set-up script installs (fonts-dejavu-extra), so text in skins and widgets renders the same on
 // every machine. The product's fonts are narrow device fonts drawn for boxes of a few pixels: the condensed
-// face keeps their texts inside the boxes the forms give them. Header-only: the skin generator installs the
-// same mapping without the widget library.
+// face keeps their texts inside the boxes the forms give them. The product's faces are bitmaps made for
+// their sizes; the stand-in is an outline face, which placed at fractions of a pixel loses its letters'
+// shapes at those sizes ("rn" drawn as "m", "Io" as one shape): it is drawn with full hinting, its outlines
+// and advances fitted to whole pixels, so that each letter keeps a gap to the next (wholePixelDeviceFont).
+// Header-only: the skin generator installs the same mapping without the widget library.
 
 #include <QFont>
 #include <QString>
@@ -17,6 +20,13 @@ namespace NS_Widgets
 inline QString productFontStandIn()
 {
     return QStringLiteral("DejaVu Sans Condensed");
+}
+
+// The normal-width face of the same family, for lines of running text with room around them (the about
+// box): the condensed face's letters stand too close there to be read apart at its sizes.
+inline QString productTextStandIn()
+{
+    return QStringLiteral("DejaVu Sans");
 }
 
 inline QStringList productFontFamilies()
@@ -32,6 +42,24 @@ inline void installProductFonts()
     for (const QString& family : productFontFamilies())
         if (QFont::substitute(family).compare(productFontStandIn(), Qt::CaseInsensitive) != 0)
             QFont::insertSubstitution(family, productFontStandIn());
+}
+
+// Whether a family is one of the product's, or the stand-in drawn in its place.
+inline bool isProductFontFamily(const QString& family)
+{
+    return productFontFamilies().contains(family) ||
+           family.compare(productFontStandIn(), Qt::CaseInsensitive) == 0 ||
+           family.compare(productTextStandIn(), Qt::CaseInsensitive) == 0;
+}
+
+// The font as the stand-in is drawn for a device font: with full hinting (the outlines fitted to whole
+// pixels and every advance a whole number of pixels, so that no two letters share a column of pixels they
+// half ink). Its smoothing stays as it is. Any other family is returned unchanged.
+inline QFont wholePixelDeviceFont(QFont font)
+{
+    if (isProductFontFamily(font.family()))
+        font.setHintingPreference(QFont::PreferFullHinting);
+    return font;
 }
 
 // The value texts of the memory API are written for the product's fonts, which draw a few marks in place of

@@ -85,4 +85,18 @@ WIDGETS_EXPORT QStringList legibilityProblems(QWidget* root);
 // above, from 1 (the same) to 21 (black and white).
 WIDGETS_EXPORT double contrastRatio(const QColor& a, const QColor& b);
 
+// Letters that read as another letter once they touch: "rn" and "rm" as "m" and "nn", "Io" and "lo" as "b",
+// "ll" as one bar, "cl" as "d".
+WIDGETS_EXPORT QStringList confusableLetterPairs();
+
+// Whether the two letters, drawn side by side in the font as text is drawn at 1:1, touch: a pixel that one
+// letter inks at least half lies on or next to (diagonals included) one that the other inks at least half.
+WIDGETS_EXPORT bool lettersTouch(const QFont& font, QChar first, QChar second);
+
+// The gaps between letters, as the root draws its words: no two letters of a word that read as another
+// letter once they touch (confusableLetterPairs) touch in the font of the text that holds them; a name
+// field, which takes any letters typed, is checked for every such pair in its font. One line per text and
+// pair.
+WIDGETS_EXPORT QStringList glyphGapProblems(QWidget* root);
+
 } // namespace NS_Widgets
