@@ -251,7 +251,10 @@ void TheStateLookedAtAfterAnEdit(benchmark::State& state)
         state.counters["of_a_frame"] = total / n / 0.016;
     }
 }
-BENCHMARK(TheStateLookedAtAfterAnEdit)->UseManualTime()->Iterations(roundsOf(20))->Unit(benchmark::kMillisecond);
+BENCHMARK(TheStateLookedAtAfterAnEdit)
+    ->UseManualTime()
+    ->Iterations(roundsOf(20))
+    ->Unit(benchmark::kMillisecond);
 
 // Counts the values that reached the host.
 struct HostValues

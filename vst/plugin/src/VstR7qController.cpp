@@ -444,7 +444,8 @@ tresult PLUGIN_API VstR7qController::setComponentState(IBStream*)
         // it as edits of the user's and mark its project modified though nothing changed since it was loaded.
         {
             std::lock_guard lock(m_guiEventMutex);
-            std::erase_if(m_guiEvents, [](const GuiEventRecord& event) { return event.kind == kPerformEdit; });
+            std::erase_if(m_guiEvents,
+                          [](const GuiEventRecord& event) { return event.kind == kPerformEdit; });
         }
         restartComponent(kParamValuesChanged);
     }

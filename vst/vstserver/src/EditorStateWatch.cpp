@@ -6,8 +6,25 @@
 
 #include "platform/appserver/AppServer.h"
 
+namespace editor_state_watch
+{
+
+// The watch's place on the GUI thread. A posted check names it and a plain function of this library: the
+// queue may outlive the library (a host unloads it), and an event left in it then calls nothing of it, not
+// even to be deleted.
+class Context : public QObject
+{
+public:
+    explicit Context(EditorStateWatch* watch) : watch(watch) {}
+    EditorStateWatch* const watch;
+};
+
+} // namespace editor_state_watch
+using editor_state_watch::Context;
+
 EditorStateWatch::EditorStateWatch(Snapshot snapshot, Tell tell, Busy busy)
-    : m_snapshot(std::move(snapshot)), m_tell(std::move(tell)), m_busy(std::move(busy)), m_context(new QObject)
+    : m_snapshot(std::move(snapshot)), m_tell(std::move(tell)), m_busy(std::move(busy)),
+      m_context(new Context(this))
 {
     if (QThread* gui = CAppServer::guiThread(); gui && gui != m_context->thread())
         m_context->moveToThread(gui);
@@ -38,7 +55,10 @@ void EditorStateWatch::noteChange(bool hostParameter)
     }
     // Always posted, also from the GUI thread: the changes of one step (the four words of a name, a voice's
     // hundreds of values) come together in one check.
-    CAppServer::postCall(m_context, [this] { check(); });
+    const TMarshallEvent::Call run = [](QObject* target) { static_cast<Context*>(target)->watch->check(); };
+    if (!CAppServer::postMarshallEvent(new TMarshallEvent(m_context, run)))
+        QMetaObject::invokeMethod(
+            m_context, [this] { check(); }, Qt::QueuedConnection);
 }
 
 void EditorStateWatch::settle()

@@ -270,8 +270,8 @@ TEST_F(HostEndToEnd, TheHostHearsOnceOfEachChangeOfTheStateBeyondItsParametersAn
         }
         return calls.size();
     };
-    // Long enough for a check to run, for a change of a host parameter to be taken in, and for a job to end.
-    constexpr int kSettleMs = 1500;
+    // Longer than a check takes to run and a change of a host parameter to be taken in.
+    constexpr int kSettleMs = 800;
 
     // The instrument's port, and the synchronisation at start-up.
     TestHost::PortSetup output;
@@ -318,6 +318,8 @@ TEST_F(HostEndToEnd, TheHostHearsOnceOfEachChangeOfTheStateBeyondItsParametersAn
     // Each change of the editor's own state is heard once.
     QByteArray document;
     ASSERT_TRUE(api->getR7QEditorFileData(document));
+    QByteArray voice;
+    ASSERT_EQ(api->MAPI_getVoiceParam(voice, 0), 0);
     auto* editor = qobject_cast<R7QQObject*>(api->MAPI_qself());
     ASSERT_NE(editor, nullptr);
     struct Step
@@ -334,13 +336,7 @@ TEST_F(HostEndToEnd, TheHostHearsOnceOfEachChangeOfTheStateBeyondItsParametersAn
              EXPECT_EQ(api->MAPI_voiceInitNormal(0, false, false, true, elements), 0);
          }},
         {"a store", [&] { (void)api->MAPI_storeVoice(VoiceBank::kNormalUser1, 5); }},
-        {"a paste",
-         [&]
-         {
-             QByteArray voice;
-             ASSERT_EQ(api->MAPI_getBankVoiceParam(voice, VoiceBank::kNormalPreset2, 17), 0);
-             EXPECT_EQ(api->MAPI_setVoiceParam(voice, 0), 0);
-         }},
+        {"a paste", [&] { EXPECT_EQ(api->MAPI_setVoiceParam(voice, 0), 0); }},
         {"a document load",
          [&]
          {
@@ -352,6 +348,7 @@ TEST_F(HostEndToEnd, TheHostHearsOnceOfEachChangeOfTheStateBeyondItsParametersAn
     {
         handler.clear();
         step.run();
+        EXPECT_TRUE(runUntil([&] { return !handler.calls("dirty").empty(); }, 10000)) << step.name;
         runFor(kSettleMs);
         EXPECT_EQ(dirtyCalls(), 1u) << step.name;
     }
