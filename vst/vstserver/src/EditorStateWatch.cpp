@@ -26,8 +26,6 @@ EditorStateWatch::EditorStateWatch(Snapshot snapshot, Tell tell, Busy busy)
     : m_snapshot(std::move(snapshot)), m_tell(std::move(tell)), m_busy(std::move(busy)),
       m_context(new Context(this))
 {
-    if (QThread* gui = CAppServer::guiThread(); gui && gui != m_context->thread())
-        m_context->moveToThread(gui);
     m_quiet = new QTimer(m_context);
     m_quiet->setSingleShot(true);
     m_quiet->setInterval(kQuietMs);
@@ -36,6 +34,9 @@ EditorStateWatch::EditorStateWatch(Snapshot snapshot, Tell tell, Busy busy)
     m_retry->setSingleShot(true);
     m_retry->setInterval(kBusyRetryMs);
     QObject::connect(m_retry, &QTimer::timeout, m_context, [this] { check(); });
+    // Made elsewhere, the context goes to the GUI thread with its timers.
+    if (QThread* gui = CAppServer::guiThread(); gui && gui != m_context->thread())
+        m_context->moveToThread(gui);
 }
 
 EditorStateWatch::~EditorStateWatch()
