@@ -380,7 +380,8 @@ public:
     struct Call
     {
         // "begin", "perform", "end", "restart", "dirty" (flags: the state given), "openEditor",
-        // "startGroupEdit", "finishGroupEdit", "connectAudioBusses", "setMidiOutputPorts", "removeMidiInputPort"
+        // "startGroupEdit", "finishGroupEdit", "connectAudioBusses", "setMidiOutputPorts",
+        // "removeMidiInputPort"
         std::string kind;
         Steinberg::Vst::ParamID id = 0;
         Steinberg::Vst::ParamValue value = 0;
