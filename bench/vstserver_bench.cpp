@@ -220,6 +220,42 @@ void SaveAndLoadAFullState(benchmark::State& state)
 }
 BENCHMARK(SaveAndLoadAFullState)->UseManualTime()->Iterations(roundsOf(5))->Unit(benchmark::kMillisecond);
 
+// The look at the state that follows each step of the user's that changed a value of the editor's (a name, a
+// reset, a paste): the state the host would save, taken whole and compared with the one last known, against
+// a 16 ms frame.
+void TheStateLookedAtAfterAnEdit(benchmark::State& state)
+{
+    ensureApplication();
+    Server made;
+    if (!made.ready)
+    {
+        state.SkipWithError("the server has no memory API");
+        return;
+    }
+    const QByteArray known = made.server->savedStateNow();
+    double total = 0;
+    int n = 0;
+    for (auto _ : state)
+    {
+        const Clock::time_point start = Clock::now();
+        const QByteArray now = made.server->savedStateNow();
+        benchmark::DoNotOptimize(now == known);
+        const double took = seconds(Clock::now() - start);
+        state.SetIterationTime(took);
+        total += took;
+        ++n;
+    }
+    if (n > 0)
+    {
+        state.counters["state_bytes"] = double(known.size());
+        state.counters["of_a_frame"] = total / n / 0.016;
+    }
+}
+BENCHMARK(TheStateLookedAtAfterAnEdit)
+    ->UseManualTime()
+    ->Iterations(roundsOf(20))
+    ->Unit(benchmark::kMillisecond);
+
 // Counts the values that reached the host.
 struct HostValues
 {
@@ -332,6 +368,7 @@ public:
     void changeLatencyTrigger() override {}
     bool isConnectAudioPortHost() override { return false; }
     bool isHostReadyForSetPort() override { return true; }
+    void editorStateChanged() override {}
 
 private:
     VstIEditorConnect* const m_server;

@@ -400,15 +400,19 @@ TMemLeaf R7QIMemAPI::leafFromParamID(quint32 id) const
 
 void R7QIMemAPI::vstParameterValueChange(short element, short param, short channel)
 {
-    if (!m_vstConnection.isSet() || m_compareMulti || m_compareVoice ||
-        m_vstValueThread.load() == threadKey())
+    if (!m_vstConnection.isSet() || m_compareMulti || m_compareVoice)
         return;
     int status = kFailure;
     const quint32 id = MAPI_getVSTParamID(element, param, channel, &status);
-    if (status != kSuccess)
-        return;
+    const bool parameter = status == kSuccess;
     if (const VstConnectionLink::Use connection = m_vstConnection.use())
-        connection->valueChangedNotification(id);
+    {
+        // The plug-in follows every change of the state the host saves; a value the host has just set is
+        // the host's own and goes back to it as nothing more.
+        connection->editorChangeNotification(element, param, channel, parameter ? id : 0);
+        if (parameter && m_vstValueThread.load() != threadKey())
+            connection->valueChangedNotification(id);
+    }
 }
 
 void R7QIMemAPI::setStreamLoading(bool loading)

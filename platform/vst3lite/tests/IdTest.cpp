@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "vst3lite/AssistantInterfaces.h"
+#include "vst3lite/EditController.h"
 #include "vst3lite/HostExtensions.h"
 
 namespace id_test
@@ -48,6 +49,8 @@ TEST_P(PublishedIdTest, ConstantPrintsThePublishedId)
 INSTANTIATE_TEST_SUITE_P(
     Ids, PublishedIdTest,
     ::testing::Values(
+        IdCase{"IComponentHandler2", Steinberg::Vst::IComponentHandler2::iid,
+               "F040B4B3A36045ECABCDC045B4D5A2CC"},
         IdCase{"IExternalEffectUsingSKI", Steinberg::Vst::IExternalEffectUsingSKI::iid,
                "07938E89BA0D4CA88C7286ABA9DDA95B"},
         IdCase{"IComponentPortHandler", Steinberg::Vst::IComponentPortHandler::iid,

@@ -44,6 +44,7 @@ using Steinberg::queryAs;
 using Steinberg::tresult;
 using Steinberg::TUID;
 using Steinberg::Vst::EditController;
+using Steinberg::Vst::IComponentHandler2;
 using Steinberg::Vst::IConnectionPoint;
 using Steinberg::Vst::IEditController;
 using Steinberg::Vst::IExternalEffectUsingSKI;
@@ -437,7 +438,17 @@ tresult PLUGIN_API VstR7qController::setComponentState(IBStream*)
     for (const auto& [id, parameter] : m_parameterMap)
         parameter->updateParemeterInfo();
     if (getComponentHandler())
+    {
+        // The values the load changed wait in the queue while no run loop ticks (a host that lends one only
+        // with a view). The host reads every value again now: sent later, when a view opens, they would reach
+        // it as edits of the user's and mark its project modified though nothing changed since it was loaded.
+        {
+            std::lock_guard lock(m_guiEventMutex);
+            std::erase_if(m_guiEvents,
+                          [](const GuiEventRecord& event) { return event.kind == kPerformEdit; });
+        }
         restartComponent(kParamValuesChanged);
+    }
     return kResultOk;
 }
 
@@ -469,8 +480,14 @@ void VstR7qController::foldGuiEvents()
     };
     std::vector<ParamID> order;
     std::map<ParamID, Folded> folded;
+    bool stateChanged = false;
     for (const GuiEventRecord& event : m_guiEvents)
     {
+        if (event.kind == kStateChanged)
+        {
+            stateChanged = true;
+            continue;
+        }
         auto [it, added] = folded.try_emplace(event.id);
         if (added)
             order.push_back(event.id);
@@ -501,6 +518,8 @@ void VstR7qController::foldGuiEvents()
         if (f.end)
             m_guiEvents.push_back({kEndEdit, id, 0.0});
     }
+    if (stateChanged)
+        m_guiEvents.push_back({kStateChanged, 0, 0.0});
 }
 
 std::size_t VstR7qController::queuedGuiEventCount()
@@ -581,9 +600,19 @@ void VstR7qController::applyGuiEvent(const GuiEventRecord& event)
     case kEndEdit:
         endEdit(event.id);
         break;
+    case kStateChanged:
+        if (IPtr<IComponentHandler2> handler = queryAs<IComponentHandler2>(getComponentHandler()))
+            handler->setDirty(true);
+        break;
     default:
         break;
     }
+}
+
+void VstR7qController::editorStateChanged()
+{
+    if (m_server.load())
+        notificationGuiEvent(kStateChanged, 0, 0.0);
 }
 
 // --- host identification

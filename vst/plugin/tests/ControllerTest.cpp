@@ -422,6 +422,42 @@ TEST(ControllerEdits, WithoutARunLoopWaitFoldedForTheLoopAViewLends)
     EXPECT_EQ(controller->terminate(), kResultOk);
 }
 
+// A host that lends a run loop only with a view, loading a project: the values its state changed wait in the
+// queue; the host then hands the controller the state and reads every value again. Opening the view later
+// sends none of them as an edit (the host would count its project as modified though nothing changed).
+TEST(ControllerEdits, ValuesQueuedBeforeTheHostReadsThemAllAgainAreNotSentAsEdits)
+{
+    TestHost::Identity identity;
+    identity.textKind = 1;
+    PluginOnTestHost plugin(TestHost::kAllExtensions & ~TestHost::kRunLoop, identity);
+    ASSERT_TRUE(plugin.root.valid()) << plugin.root.error();
+    FakeServer::IControl* control = plugin.root.control();
+    ASSERT_NE(control, nullptr);
+    control->setScript(scriptWithRanges());
+    auto controller = IPtr<VstR7qController>::adopt(new VstR7qController);
+    ASSERT_EQ(controller->initialize(static_cast<IHostApplication*>(plugin.host.get())), kResultOk);
+    ASSERT_EQ(controller->setComponentHandler(&plugin.host->componentHandler()), kResultOk);
+
+    control->fireValue(kVolume, 100);
+    control->fireValue(kCutoff, 3);
+    ASSERT_EQ(controller->queuedGuiEventCount(), 2u);
+    auto stream = IPtr<MemoryStream>::adopt(new MemoryStream);
+    EXPECT_EQ(controller->setComponentState(stream), kResultOk);
+    EXPECT_EQ(plugin.host->componentHandler().calls("restart").size(), 1u);
+
+    controller->lendRunLoop(&plugin.host->runLoop());
+    plugin.host->pump(100);
+    EXPECT_TRUE(plugin.host->componentHandler().calls("perform").empty());
+    // An edit made after the host read the values reaches it as before.
+    control->fireValue(kVolume, 50);
+    plugin.host->pump(100);
+    const std::vector<ComponentHandler::Call> performed = plugin.host->componentHandler().calls("perform");
+    ASSERT_EQ(performed.size(), 1u);
+    EXPECT_DOUBLE_EQ(performed[0].value, 50.0 / 127.0);
+    controller->returnRunLoop(&plugin.host->runLoop());
+    EXPECT_EQ(controller->terminate(), kResultOk);
+}
+
 TEST(ControllerState, WritesNoBytesAndTakesAnyStreamUnchanged)
 {
     PluginOnTestHost plugin;

@@ -559,6 +559,7 @@ tresult PLUGIN_API ComponentHandler::queryInterface(const TUID iid, void** obj)
     if (!obj)
         return kInvalidArgument;
     VST3LITE_QUERY_INTERFACE(iid, obj, Vst::IComponentHandler)
+    VST3LITE_QUERY_INTERFACE(iid, obj, Vst::IComponentHandler2)
     if (m_flavor->componentPortHandler)
         VST3LITE_QUERY_INTERFACE(iid, obj, Vst::IComponentPortHandler)
     return FObject::queryInterface(iid, obj);
@@ -609,6 +610,32 @@ tresult PLUGIN_API ComponentHandler::restartComponent(int32 flags)
     Call call = handlerCall("restart");
     call.flags = flags;
     record(std::move(call));
+    return kResultOk;
+}
+
+tresult PLUGIN_API ComponentHandler::setDirty(TBool state)
+{
+    Call call = handlerCall("dirty");
+    call.flags = state;
+    record(std::move(call));
+    return kResultOk;
+}
+
+tresult PLUGIN_API ComponentHandler::requestOpenEditor(FIDString)
+{
+    record(handlerCall("openEditor"));
+    return kResultOk;
+}
+
+tresult PLUGIN_API ComponentHandler::startGroupEdit()
+{
+    record(handlerCall("startGroupEdit"));
+    return kResultOk;
+}
+
+tresult PLUGIN_API ComponentHandler::finishGroupEdit()
+{
+    record(handlerCall("finishGroupEdit"));
     return kResultOk;
 }
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "EditorStateWatch.h"
 #include "KeyForwarding.h"
 #include "ServerClock.h"
 #include "ServerWindows.h"
@@ -44,6 +45,8 @@ constexpr std::int32_t kFailed = VstServerStatus::kFailed;
 
 // Editor parameters the server reads and writes (element, parameter).
 constexpr short kPartSolo = 16;
+// The master effect's level meter, an inside value of the editor's.
+constexpr short kMeter = 216;
 constexpr short kCurrentSelectPart = 1;
 
 // Preferences read here.
@@ -117,6 +120,7 @@ using vst_editor_connect::kCurrentSelectPart;
 using vst_editor_connect::kFailed;
 using vst_editor_connect::kKeyPress;
 using vst_editor_connect::kKeyRelease;
+using vst_editor_connect::kMeter;
 using vst_editor_connect::kOk;
 using vst_editor_connect::kPartSolo;
 using vst_editor_connect::kShowCommand;
@@ -135,6 +139,14 @@ CVSTEditorConnect::CVSTEditorConnect()
     m_observers = new CVSTObserverManager(m_api);
     if (m_api)
     {
+        m_stateWatch = std::make_unique<EditorStateWatch>(
+            [this] { return savedStateNow(); },
+            [this]
+            {
+                if (VstIControllerInterface* controller = m_controller.load())
+                    controller->editorStateChanged();
+            },
+            [this] { return isBusy() || !m_api->isSyncReady(); });
         m_api->MAPI_setVSTConnectInterface(static_cast<VstIVstConnect*>(this));
         m_userVoice = new CUserVoiceSendBulk(m_api);
     }
@@ -162,6 +174,8 @@ void CVSTEditorConnect::release()
         // What the instrument sends reaches the user-voice sender on a receive worker, and the preferences
         // there too: the workers end before either goes.
         m_api->MAPI_stopReceiving();
+        // No change is noted from here on: its checks go.
+        m_stateWatch.reset();
     }
     {
         std::lock_guard lock(m_lock);
@@ -192,7 +206,10 @@ void CVSTEditorConnect::release()
 
 std::int32_t CVSTEditorConnect::initialize()
 {
-    return m_component ? m_component->VST_MPConnect() : kFailed;
+    const std::int32_t status = m_component ? m_component->VST_MPConnect() : kFailed;
+    if (m_stateWatch)
+        m_stateWatch->settle();
+    return status;
 }
 
 std::int32_t CVSTEditorConnect::connectEditor()
@@ -358,6 +375,16 @@ void CVSTEditorConnect::valueChangedNotification(std::uint32_t parameterId)
         m_observers->valueChangedNotification(parameterId);
 }
 
+void CVSTEditorConnect::editorChangeNotification(short element, short param, short, std::uint32_t parameterId)
+{
+    if (!m_editorConnected.load() || !m_stateWatch)
+        return;
+    // The edit marks follow the edits, the meters the sound; of the editor's state only its mode is saved.
+    if (element == kEditFlag || element == kMeter || (element == kEditorState && param != kMode))
+        return;
+    m_stateWatch->noteChange(parameterId != 0);
+}
+
 void CVSTEditorConnect::changeLatencyTrigger()
 {
     if (VstIControllerInterface* controller = m_controller.load())
@@ -521,6 +548,8 @@ void CVSTEditorConnect::connectSimpleNotifier()
 {
     if (m_observers)
         m_observers->connectSimpleNotifier();
+    if (m_stateWatch)
+        m_stateWatch->settle();
 }
 
 std::int32_t CVSTEditorConnect::getValueStepCount(std::uint32_t parameterId)
@@ -621,17 +650,46 @@ const VstByteBlock* CVSTEditorConnect::getSaveData()
     }
     const QByteArray& bytes = buffer.data();
     m_stateBuffer.assign(bytes.constBegin(), bytes.constEnd());
+    // The host holds this state now: what changes from here on is news to it.
+    if (m_stateWatch)
+        m_stateWatch->settle();
     return &m_stateBuffer;
+}
+
+QByteArray CVSTEditorConnect::savedStateNow() const
+{
+    IPrefsQuery* prefs = m_api ? m_api->MAPI_prefs() : nullptr;
+    if (!prefs)
+        return {};
+    QByteArray state;
+    {
+        QDataStream out(&state, QIODevice::WriteOnly);
+        out.setVersion(CompIPersistStream::kStateStreamVersion);
+        if (prefs->writeToStream(out) != 0)
+            return {};
+    }
+    QByteArray document;
+    if (!m_api->getR7QEditorFileData(document))
+        return {};
+    return state + document;
 }
 
 std::int32_t CVSTEditorConnect::setLoadData(const void* bytes, std::uint32_t length)
 {
     VstIControllerInterface* controller = m_controller.load();
-    if (controller)
-        controller->setInitialStartFileLoad(true);
     if (!m_component || !m_api || isBusy())
+    {
+        // The state was handed over, though the editor cannot take it now.
+        if (controller)
+            controller->setInitialStartFileLoad(true);
         return kFailed;
-    return doLoadData(bytes, length);
+    }
+    // A state the editor refuses leaves the start as it was: the editor keeps its own settings, and with
+    // them the ports its preferences name.
+    const std::int32_t status = doLoadData(bytes, length);
+    if (status == kOk && controller)
+        controller->setInitialStartFileLoad(true);
+    return status;
 }
 
 QString CVSTEditorConnect::stateFault(const void* bytes, std::uint32_t length) const
@@ -709,7 +767,12 @@ std::int32_t CVSTEditorConnect::doLoadData(const void* bytes, std::uint32_t leng
             status = static_cast<std::int32_t>(loaded);
         }
         else
+        {
+            // The host holds the state it has just handed over; a synchronisation that changes it is news.
+            if (m_stateWatch)
+                m_stateWatch->settle();
             vstSyncronizing();
+        }
     }
     persist->Release();
     m_lastLoadStatus = status;

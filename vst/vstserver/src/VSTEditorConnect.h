@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -26,6 +27,7 @@
 class CompIMPInitialise;
 class CompIPropertyPage;
 class CUserVoiceSendBulk;
+class EditorStateWatch;
 class CVSTObserverManager;
 class QIODevice;
 class QWidget;
@@ -102,6 +104,10 @@ public:
     void valueChangedNotification(std::uint32_t parameterId) override;
     void changeLatencyTrigger() override;
     bool isAudioPortConnectNecessaryHost() override;
+    // The plug-in hears once, on the GUI thread, of each step that changed the state the host saves beyond
+    // its parameters (the edit marks, the meters and the editor's passing state are no such change).
+    void editorChangeNotification(short element, short param, short channel,
+                                  std::uint32_t parameterId) override;
 
     // --- the server's own operations ---
     // Resets the editor's data for the next plug-in (a disconnect).
@@ -128,6 +134,10 @@ public:
     bool isStartSyncPending() const { return m_startSyncPending.load(); }
     // The status of the last state load (0 before any).
     std::int32_t lastLoadStatus() const { return m_lastLoadStatus.load(); }
+    // The state as the host would save it now (the preferences and the document, without the frame); empty
+    // without a memory API or when it cannot be written.
+    QByteArray savedStateNow() const;
+    EditorStateWatch* stateWatch() const { return m_stateWatch.get(); }
 
 private:
     ~CVSTEditorConnect();
@@ -158,6 +168,7 @@ private:
     VstByteBlock m_stateBuffer;
     VstByteBlock m_voiceData;
     CUserVoiceSendBulk* m_userVoice = nullptr;
+    std::unique_ptr<EditorStateWatch> m_stateWatch; // made with the memory API, ended before it
     std::atomic<bool> m_editorConnected{true};
     std::atomic<bool> m_startSyncPending{true};
     std::atomic<VSTHostType::HostType> m_hostType{VSTHostType::kOtherHost};

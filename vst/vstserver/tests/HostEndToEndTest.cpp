@@ -11,16 +11,21 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "ServerTestSupport.h"
 #include "assistant/Assistant.h"
 #include "cma/MultiModel.h"
+#include "memapi/MemProxy.h"
 #include "memapi/PreferencesBlock.h"
 #include "message/CoreModel.h"
 #include "platform/midi/MidiLoopback.h"
 #include "platform/paths/InstallPaths.h"
+#include "r7q/R7QIMemAPI.h"
+#include "r7q/R7QQObject.h"
 #include "siminstrument/SimInstrument.h"
 #include "testhost/HostObjects.h"
 #include "testhost/PluginInstance.h"
@@ -102,6 +107,22 @@ protected:
                 widget->isVisible() && inside && inside->isAncestorOf(widget))
                 return widget;
         return nullptr;
+    }
+    // The memory API of the editor shown in the view, found through a widget bound to it.
+    R7QIMemAPI* shownMemoryApi() const
+    {
+        QWidget* inside = plugin->viewWindow();
+        for (QWidget* widget : QApplication::allWidgets())
+            if (auto* proxy = dynamic_cast<TMemProxy*>(widget);
+                proxy && proxy->memAPI() && inside && inside->isAncestorOf(widget))
+                if (auto* api = dynamic_cast<R7QIMemAPI*>(proxy->memAPI()))
+                    return api;
+        return nullptr;
+    }
+    // Runs blocks and the host's timer for the time given, whatever happens.
+    void runFor(int milliseconds)
+    {
+        (void)runUntil([] { return false; }, milliseconds);
     }
     std::string sent() const
     {
@@ -230,6 +251,114 @@ TEST_F(HostEndToEnd, TheViewOpensTheMainEditorWindowAndClosingItRemovesIt)
                     return false;
             return true;
         }));
+}
+
+TEST_F(HostEndToEnd, TheHostHearsOnceOfEachChangeOfTheStateBeyondItsParametersAndOfNothingElse)
+{
+    using TestHost::ComponentHandler;
+    ComponentHandler& handler = host->componentHandler();
+    const std::thread::id gui = std::this_thread::get_id();
+    // What the host heard since the last clear: how often its project was said to be modified, each time on
+    // the GUI thread and with the state "modified".
+    const auto dirtyCalls = [&]
+    {
+        const std::vector<ComponentHandler::Call> calls = handler.calls("dirty");
+        for (const ComponentHandler::Call& call : calls)
+        {
+            EXPECT_EQ(call.thread, gui);
+            EXPECT_EQ(call.flags, 1);
+        }
+        return calls.size();
+    };
+    // Longer than a check takes to run and a change of a host parameter to be taken in.
+    constexpr int kSettleMs = 800;
+
+    // The instrument's port, and the synchronisation at start-up.
+    TestHost::PortSetup output;
+    output.id = "port-1";
+    output.name = output.displayName = "KORVEL Tarnlow B Port1";
+    output.kind = "midi";
+    output.input = false;
+    host->ports().add(output);
+    IPtr<IExternalEffectUsingSKI> ski = queryAs<IExternalEffectUsingSKI>(plugin->controller());
+    ASSERT_TRUE(ski);
+    ASSERT_EQ(ski->hostReadyForSetPortConnections(), kResultOk);
+
+    // The view opened, the editor shown, and the view closed: the host hears nothing.
+    ASSERT_NE(plugin->openView(), nullptr) << plugin->error();
+    ASSERT_TRUE(runUntil([&] { return shownMainEditorWindow() != nullptr && shownMemoryApi() != nullptr; }));
+    R7QIMemAPI* api = shownMemoryApi();
+    ASSERT_TRUE(runUntil([&] { return api->isSyncReady() && !api->isBusy(); }));
+    runFor(kSettleMs);
+    handler.clear();
+    ASSERT_TRUE(plugin->closeView());
+    runFor(kSettleMs);
+    ASSERT_NE(plugin->openView(), nullptr) << plugin->error();
+    ASSERT_TRUE(runUntil([&] { return shownMainEditorWindow() != nullptr; }));
+    runFor(kSettleMs);
+    EXPECT_EQ(dirtyCalls(), 0u) << "opening and closing the view";
+
+    // A synchronisation with the instrument, whose data the editor already holds, changes nothing.
+    handler.clear();
+    (void)api->MAPI_VSTNoScreenSync();
+    ASSERT_TRUE(runUntil([&] { return api->isSyncReady() && !api->isBusy(); }));
+    runFor(kSettleMs);
+    EXPECT_EQ(dirtyCalls(), 0u) << "a synchronisation that changed nothing";
+
+    // A parameter of the host's, changed in the editor, reaches the host as that parameter only.
+    handler.clear();
+    (void)api->MAPI_setIndParam(50, 12, 0, 31, 0xFFFFFFFFu, IMemAPI::ePostUpdate);
+    runFor(kSettleMs);
+    EXPECT_EQ(dirtyCalls(), 0u) << "a parameter";
+    bool performed = false;
+    for (const ComponentHandler::Call& call : handler.calls("perform"))
+        performed = performed || (call.id == kVolume && call.value > 30.5 / 127 && call.value < 31.5 / 127);
+    EXPECT_TRUE(performed);
+
+    // Each change of the editor's own state is heard once.
+    QByteArray document;
+    ASSERT_TRUE(api->getR7QEditorFileData(document));
+    QByteArray voice;
+    ASSERT_EQ(api->MAPI_getVoiceParam(voice, 0), 0);
+    auto* editor = qobject_cast<R7QQObject*>(api->MAPI_qself());
+    ASSERT_NE(editor, nullptr);
+    struct Step
+    {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Step steps[] = {
+        {"a rename", [&] { EXPECT_EQ(api->MAPI_setStringParam(61, 1, 0, QStringLiteral("Warm Pad")), 0); }},
+        {"a part reset",
+         [&]
+         {
+             bool elements[8] = {true, true, true, true, true, true, true, true};
+             EXPECT_EQ(api->MAPI_voiceInitNormal(0, false, false, true, elements), 0);
+         }},
+        {"a store", [&] { (void)api->MAPI_storeVoice(VoiceBank::kNormalUser1, 5); }},
+        {"a paste", [&] { EXPECT_EQ(api->MAPI_setVoiceParam(voice, 0), 0); }},
+        {"a document load",
+         [&]
+         {
+             QDataStream stream(document);
+             EXPECT_EQ(editor->DSL_loadViaStream(stream, 0), 0);
+         }},
+    };
+    for (const Step& step : steps)
+    {
+        handler.clear();
+        step.run();
+        EXPECT_TRUE(runUntil([&] { return !handler.calls("dirty").empty(); }, 10000)) << step.name;
+        runFor(kSettleMs);
+        EXPECT_EQ(dirtyCalls(), 1u) << step.name;
+    }
+
+    // The host saves: the state it holds is the editor's; the view closed after it tells it nothing.
+    ASSERT_TRUE(plugin->getState().has_value());
+    handler.clear();
+    ASSERT_TRUE(plugin->closeView());
+    runFor(kSettleMs);
+    EXPECT_EQ(dirtyCalls(), 0u) << "the view closed after a save";
 }
 
 } // namespace host_end_to_end_test

@@ -432,6 +432,11 @@ void RecordingController::setInitialStartFileLoad(bool loaded)
     log.add(std::string("controller setInitialStartFileLoad ") + flag(loaded));
 }
 
+void RecordingController::editorStateChanged()
+{
+    log.add("controller editorStateChanged");
+}
+
 bool RecordingController::isSetVSTValue(std::uint32_t, double normalized, std::int32_t& editorValue)
 {
     editorValue = static_cast<std::int32_t>(normalized * 127.0 + 0.5);

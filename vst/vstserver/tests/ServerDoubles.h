@@ -200,6 +200,7 @@ public:
     void changeLatencyTrigger() override;
     bool isConnectAudioPortHost() override { return audioPortHost; }
     bool isHostReadyForSetPort() override { return hostReady; }
+    void editorStateChanged() override;
 
     Log& log;
     std::atomic<bool> hostReady{true};

@@ -266,8 +266,9 @@ TEST_F(Server, AStateTheEditorRefusesChangesNothingAndIsAnsweredAsRefused)
     testing::internal::CaptureStderr();
     EXPECT_NE(server->setLoadData(state.data(), static_cast<std::uint32_t>(state.size())), 0);
     const std::string errors = testing::internal::GetCapturedStderr();
-    // Not even a running synchronisation, compare or library operation was ended for it.
-    EXPECT_EQ(log.entries(), (Lines{"controller setInitialStartFileLoad true"}));
+    // Not even a running synchronisation, compare or library operation was ended for it, and the start's
+    // file-load flag stays as it was: the controller is not told a state was loaded.
+    EXPECT_EQ(log.entries(), Lines{});
     EXPECT_EQ(api->param(219, 5, 0), 1);
     EXPECT_EQ(server->isStartSyncPending(), pending);
     EXPECT_NE(errors.find("the file is damaged at byte 70"), std::string::npos) << errors;
@@ -279,10 +280,10 @@ TEST_F(Server, ALoadRunsInOrderWithMidiStoppedAndSyncsWithoutAWindow)
     const VstByteBlock state = *server->getSaveData();
     log.clear();
     server->setLoadData(state.data(), static_cast<std::uint32_t>(state.size()));
-    EXPECT_EQ(log.entries(), (Lines{"controller setInitialStartFileLoad true", "syncForcedEnd",
-                                    "cancelCompare", "cancelLibrary", "set 219,5,0=0 group FFFFFFFF post 1",
-                                    "setStopSendMidi true", "loadViaStream", "setStopSendMidi false",
-                                    "preventOpenSyncDialog false", "VSTNoScreenSync"}));
+    EXPECT_EQ(log.entries(), (Lines{"syncForcedEnd", "cancelCompare", "cancelLibrary",
+                                    "set 219,5,0=0 group FFFFFFFF post 1", "setStopSendMidi true",
+                                    "loadViaStream", "setStopSendMidi false", "preventOpenSyncDialog false",
+                                    "VSTNoScreenSync", "controller setInitialStartFileLoad true"}));
     EXPECT_FALSE(server->isStartSyncPending());
 }
 
@@ -353,6 +354,8 @@ TEST_P(DamagedState, KeepsTheEditFlagRunsNoSyncAndNamesTheCause)
     EXPECT_TRUE(syncCalls().empty());
     EXPECT_NE(server->lastLoadStatus(), 0);
     EXPECT_NE(errors.find(row.cause), std::string::npos) << errors;
+    // Refused, by its frame or by the memory API: the start's file-load flag stays as it was.
+    EXPECT_FALSE(log.has("controller setInitialStartFileLoad true"));
     // A damaged frame is refused before the editor stops anything; a load the memory API refuses sends MIDI
     // again.
     const Lines stops = log.starting("setStopSendMidi");
@@ -362,7 +365,7 @@ TEST_P(DamagedState, KeepsTheEditFlagRunsNoSyncAndNamesTheCause)
         EXPECT_EQ(stops.back(), "setStopSendMidi false");
     }
     else
-        EXPECT_EQ(log.entries(), (Lines{"controller setInitialStartFileLoad true"}));
+        EXPECT_EQ(log.entries(), Lines{});
 }
 
 INSTANTIATE_TEST_SUITE_P(

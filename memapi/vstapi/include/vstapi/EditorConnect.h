@@ -103,6 +103,17 @@ public:
     virtual void changeLatencyTrigger() = 0;                                                       // 9
     virtual bool isAudioPortConnectNecessaryHost() = 0;                                            // 10
     virtual VSTHostType::HostType getVSTHostType() = 0;                                            // 11
+    // 12: a value of the editor's model changed (on the thread of the change, outside a compare): its address
+    // and, when a plug-in parameter carries it, that parameter's id (else 0). A connection that does not
+    // follow the editor's state leaves it as it is.
+    virtual void editorChangeNotification(short element, short param, short channel,
+                                          std::uint32_t parameterId)
+    {
+        (void)element;
+        (void)param;
+        (void)channel;
+        (void)parameterId;
+    }
 
 protected:
     ~VstIVstConnect() = default;

@@ -42,6 +42,9 @@ public:
     virtual bool isConnectAudioPortHost() = 0;
     // 12: whether the host has said it is ready for port connections.
     virtual bool isHostReadyForSetPort() = 0;
+    // 13: the editor's state, as the host would save it, changed beyond the plug-in's parameters (a name, a
+    // store, a paste, a load...): the plug-in tells the host once for each call. Called on the GUI thread.
+    virtual void editorStateChanged() = 0;
 
 protected:
     ~VstIControllerInterface() = default;

@@ -51,7 +51,8 @@ public:
     {
         kBeginEdit = 0,
         kEndEdit = 1,
-        kPerformEdit = 2
+        kPerformEdit = 2,
+        kStateChanged = 3 // the host's IComponentHandler2::setDirty (true); the id and value are unused
     };
 
     static constexpr Steinberg::int32 kPartCount = 16;
@@ -129,6 +130,9 @@ public:
     void changeLatencyTrigger() override;
     bool isConnectAudioPortHost() override;
     bool isHostReadyForSetPort() override { return m_hostReadyForSetPort; }
+    // The host hears it as its component handler's setDirty (true), once per call, on the GUI thread like
+    // the edits; a host without IComponentHandler2 does not hear it.
+    void editorStateChanged() override;
 
     // --- IExternalPlugin: the assistant lends its server and the handle of its library.
     Steinberg::tresult PLUGIN_API setPluginInfo(VstIEditorConnect* server, void* libraryHandle) override;
@@ -149,7 +153,7 @@ public:
     void notificationEvent();
     // Queued edits at which the queue is folded: while no run loop ticks (a host that offers none to the
     // controller, before a view gives one), each parameter's edits fold into its gesture's begin, its last
-    // value and its end, in the order the parameters were first touched.
+    // value and its end, in the order the parameters were first touched, and the state changes into one.
     static constexpr std::size_t kGuiEventFoldSize = 4096;
     std::size_t queuedGuiEventCount();
 

@@ -4,7 +4,8 @@
 # installed into a new prefix (which links the bundle into the home's ~/.vst3), the host's scanner caches it,
 # and editor-gui.lua makes a session with the plug-in on a MIDI track. Then, in the GUI:
 #  1. the mixer strip's context menu "Edit..." opens the plug-in's window, which holds the editor's own X
-#     window (window tree) and shows it painted (screenshot, left as <build>/snapshots/ardour-editor.png);
+#     window (window tree) and shows it painted (screenshot, left as <build>/snapshots/ardour-editor.png); the
+#     session, loaded as saved with the plug-in, is not modified by that (no "*" in the host's title);
 #  1b. a click in the editor gives it the keyboard: Space rolls the host's transport where no text field has
 #     the focus, Escape closes the About box, a word typed into the voice library's SEARCH field shows there
 #     and leaves the transport; "éé" typed after it on a French keyboard layout lands there as the nearest
@@ -13,7 +14,8 @@
 #     into the editor's window: after a click on the General page where no text field is, Ctrl+Z and then Shift
 #     alone each leave the host's CPU time over 3 s near idle and only a handful of key events on its plug-in
 #     window; "Warm Pad" typed into the page's voice name field (capitals and all) names part 1's voice so (read
-#     from the plug-in's state in the session saved in step 2) and leaves the transport;
+#     from the plug-in's state in the session saved in step 2) and leaves the transport, and the host counts its
+#     session modified by that rename ("*" in its title, the session saved just before);
 #  2. part 1's Cutoff knob is dragged; the session saved then holds that parameter's new value and no other
 #     change (read back by editor-gui.lua);
 #  3. the editor's window is closed and opened again, and still holds the editor, the session saved before
@@ -164,6 +166,13 @@ alive() {
         exit 1
     fi
 }
+# modified: whether the host's title says its session is modified ("*" before the session's name).
+modified() {
+    case $(xdotool getwindowname "$main" 2>/dev/null) in
+    '*'*) return 0 ;;
+    esac
+    return 1
+}
 # window <name pattern> [seconds]: the id of the first visible window whose name matches, waited for.
 window() {
     for _ in $(seq $((${2:-30} * 5))); do
@@ -242,6 +251,10 @@ xdotool mousemove 1326 72 click 1
 sleep 3
 alive "mixer"
 
+# -- The session as loaded is not modified.
+modified && fail "the session is modified right after it was loaded: $(xdotool getwindowname "$main")"
+# --
+
 # 1. "Edit..." opens the editor inside the plug-in window.
 editor=$(open_editor)
 if [ -z "$editor" ]; then
@@ -253,6 +266,11 @@ fi
 alive "editor opened"
 sleep 3
 holds_editor "$editor" || fail "the plug-in window does not show the editor"
+# -- The host hears of the editor's changes, and of nothing else: the editor opened on the session just loaded
+#    changes nothing the session saves.
+sleep 2
+modified && fail "opening the editor on the session just loaded marked it modified: $(xdotool getwindowname "$main")"
+# --
 mkdir -p "$snapshots"
 import -window root "$snapshots/ardour-editor.png" 2>/dev/null
 echo "the editor is open: $(($(date +%s) - start)) s"
@@ -370,6 +388,11 @@ lone_key() {
 }
 lone_key Ctrl+Z ctrl+z
 lone_key Shift shift
+# -- The session saved first, so that its title is clean before the rename.
+xdotool key --window "$main" ctrl+s
+sleep 2
+modified && fail "the session is modified right after it was saved: $(xdotool getwindowname "$main")"
+# --
 # The voice name, typed over the one there: the field keeps the Shift of each capital, and nothing reaches the host.
 clocks before-name
 xdotool mousemove $((inner_x + 600)) $((inner_y + 46)) click 1
@@ -382,6 +405,9 @@ clocks after-name
 import -window root -crop 210x16+$((inner_x + 514))+$((inner_y + 38)) "$snapshots/ardour-editor-name.png" 2>/dev/null
 differ clocks-before-name clocks-after-name && { shot failed-name; fail "typing the voice name moved the host's transport"; }
 alive "named"
+# -- The rename is a change of the plug-in's state beyond its parameters: the host counts its session modified.
+modified || { shot failed-name-dirty; fail "the rename did not mark the session modified: $(xdotool getwindowname "$main")"; }
+# --
 
 # 2. Part 1's Cutoff knob dragged as a person drags it (its dial follows the pointer's angle: to the right, up
 #    its range); the saved session holds the new, higher value of that parameter and of no other.

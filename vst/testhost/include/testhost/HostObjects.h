@@ -373,12 +373,14 @@ private:
 
 class ComponentHandler final : public Steinberg::FObject,
                                public Steinberg::Vst::IComponentHandler,
+                               public Steinberg::Vst::IComponentHandler2,
                                public Steinberg::Vst::IComponentPortHandler
 {
 public:
     struct Call
     {
-        // "begin", "perform", "end", "restart", "connectAudioBusses", "setMidiOutputPorts",
+        // "begin", "perform", "end", "restart", "dirty" (flags: the state given), "openEditor",
+        // "startGroupEdit", "finishGroupEdit", "connectAudioBusses", "setMidiOutputPorts",
         // "removeMidiInputPort"
         std::string kind;
         Steinberg::Vst::ParamID id = 0;
@@ -395,7 +397,7 @@ public:
 
     explicit ComponentHandler(std::shared_ptr<const Flavor> flavor) : m_flavor(std::move(flavor)) {}
 
-    // IComponentPortHandler only when the host offers it.
+    // IComponentHandler2 always; IComponentPortHandler only when the host offers it.
     Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
     VST3LITE_FOBJECT_REFCOUNT
 
@@ -404,6 +406,11 @@ public:
                                               Steinberg::Vst::ParamValue valueNormalized) override;
     Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID id) override;
     Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32 flags) override;
+
+    Steinberg::tresult PLUGIN_API setDirty(Steinberg::TBool state) override;
+    Steinberg::tresult PLUGIN_API requestOpenEditor(Steinberg::FIDString name) override;
+    Steinberg::tresult PLUGIN_API startGroupEdit() override;
+    Steinberg::tresult PLUGIN_API finishGroupEdit() override;
 
     Steinberg::tresult PLUGIN_API connectAudioBusses(Steinberg::int32 arg1, Steinberg::int32 arg2,
                                                      Steinberg::Vst::IBusDescriptor** descriptors,

@@ -72,6 +72,19 @@ public:
     static constexpr FUID iid{0x93A0BEA3, 0x0BD045DB, 0x8E890B0C, 0xC1E46AC6};
 };
 
+// The host's side of a plug-in whose state changed beyond its parameters: setDirty (true) asks the host to
+// count its project as modified. A host offers it on its component handler (queryInterface).
+class IComponentHandler2 : public FUnknown
+{
+public:
+    virtual tresult PLUGIN_API setDirty(TBool state) = 0;
+    virtual tresult PLUGIN_API requestOpenEditor(FIDString name = "editor") = 0;
+    virtual tresult PLUGIN_API startGroupEdit() = 0;
+    virtual tresult PLUGIN_API finishGroupEdit() = 0;
+
+    static constexpr FUID iid{0xF040B4B3, 0xA36045EC, 0xABCDC045, 0xB4D5A2CC};
+};
+
 class IEditController : public IPluginBase
 {
 public:
