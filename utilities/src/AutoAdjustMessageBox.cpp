@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QPointer>
+#include <QRegularExpression>
 
 #include <atomic>
 #include <memory>
@@ -52,7 +53,37 @@ private:
     int m_length;
 };
 
+// A file dialog lists the files of its filter's extensions in either case (file names are case-sensitive
+// here, and a file may come from a system where they are not). Qt's own dialog matches the patterns without
+// regard to case and shows the filter as given; a desktop's own dialog may match them exactly, so it is given
+// each pattern in both cases (it shows the filter's name, not its patterns).
+void acceptEitherCase(QFileDialog& dialog, const QString& filter)
+{
+    if (dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        return;
+    static const QRegularExpression patterns(QStringLiteral("\\(([^()]*)\\)\\s*$"));
+    QStringList filters;
+    for (const QString& entry : filter.split(QStringLiteral(";;")))
+    {
+        const QRegularExpressionMatch match = patterns.match(entry);
+        if (!match.hasMatch())
+        {
+            filters << entry;
+            continue;
+        }
+        QStringList widened;
+        for (const QString& pattern : match.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            for (const QString& variant : {pattern, pattern.toUpper(), pattern.toLower()})
+                if (!widened.contains(variant))
+                    widened << variant;
+        filters << entry.left(match.capturedStart()) + QLatin1Char('(') + widened.join(QLatin1Char(' ')) +
+                       QLatin1Char(')');
+    }
+    dialog.setNameFilters(filters);
+}
+
 } // namespace auto_adjust_message_box
+using auto_adjust_message_box::acceptEitherCase;
 using auto_adjust_message_box::s_seam;
 using auto_adjust_message_box::s_standardSeam;
 using auto_adjust_message_box::SuggestedNameSelection;
@@ -72,6 +103,7 @@ QString DialogSeam::getSaveFileName(const QString& caption, const QString& sugge
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOptions(options);
+    acceptEitherCase(dialog, filter);
     const QFileInfo suggested(suggestedPath);
     if (suggestedPath.contains(QLatin1Char('/')))
         dialog.setDirectory(suggested.absolutePath());
@@ -101,7 +133,18 @@ QString DialogSeam::getSaveFileName(const QString& caption, const QString& sugge
 QString DialogSeam::getOpenFileName(const QString& caption, const QString& folder, const QString& filter,
                                     QString* selectedFilter, QFileDialog::Options options)
 {
-    return QFileDialog::getOpenFileName(nullptr, caption, folder, filter, selectedFilter, options);
+    QFileDialog dialog(nullptr, caption, folder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setOptions(options);
+    acceptEitherCase(dialog, filter);
+    if (selectedFilter && !selectedFilter->isEmpty())
+        dialog.selectNameFilter(*selectedFilter);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    if (selectedFilter)
+        *selectedFilter = dialog.selectedNameFilter();
+    return dialog.selectedFiles().value(0);
 }
 
 bool DialogSeam::programEnding() const

@@ -7,11 +7,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QLibrary>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -790,6 +792,68 @@ TEST_F(SaveLoadOnTheEditorsDocument, SaveAsSelectsTheSuggestedNameAndStartsInThe
     EXPECT_TRUE(QDir(folderOf(second)).entryList(QDir::Files).isEmpty());
     EXPECT_EQ(prefs.values.value(537).toString(), folderOf(first));
     EXPECT_TRUE(seam.texts.isEmpty()) << seam.texts.join(QLatin1Char('|')).toStdString();
+}
+
+// The open dialogs as the user meets them (Qt's own dialog, run modally): the editor's Open... and the import
+// dialog's file button list an editor file whatever the case of its extension, and nothing else.
+TEST_F(SaveLoadOnTheEditorsDocument, TheOpenDialogsListEditorFilesInEitherCase)
+{
+    class ListingSeam final : public NS_Utilities::DialogSeam
+    {
+    public:
+        QString getOpenFileName(const QString& caption, const QString& folder, const QString& filter,
+                                QString* selectedFilter, QFileDialog::Options options) override
+        {
+            QTimer user;
+            QElapsedTimer waited;
+            waited.start();
+            user.setInterval(20);
+            QObject::connect(&user, &QTimer::timeout,
+                             [&]
+                             {
+                                 auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                                 auto* view = dialog
+                                                  ? dialog->findChild<QListView*>(QStringLiteral("listView"))
+                                                  : nullptr;
+                                 if (!view)
+                                     return;
+                                 // The folder's listing comes in on a thread of its own.
+                                 const QModelIndex root = view->rootIndex();
+                                 if (view->model()->rowCount(root) < 2 && waited.elapsed() < 10000)
+                                     return;
+                                 user.stop();
+                                 listed.clear();
+                                 for (int row = 0; row < view->model()->rowCount(root); ++row)
+                                     listed << view->model()->index(row, 0, root).data().toString();
+                                 listed.sort();
+                                 dialog->reject();
+                             });
+            user.start();
+            return DialogSeam::getOpenFileName(caption, folder, filter, selectedFilter, options);
+        }
+        QStringList listed;
+    } seam;
+    NS_Utilities::DialogSeam* former = NS_Utilities::setDialogSeam(&seam);
+    for (const char* name : {"upper.T5E", "lower.t5e", "notes.txt", "bank.T5A"})
+    {
+        QFile file(folderOf(first) + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const QStringList editorFiles{QStringLiteral("lower.t5e"), QStringLiteral("upper.T5E")};
+
+    // The editor's Open...: its first filter is the editor file's.
+    auto* document = dynamic_cast<NS_Utilities::TDocuSaveLoad*>(api->MAPI_qself());
+    ASSERT_NE(document, nullptr);
+    (void)NS_Utilities::dialogSeam().getOpenFileName(QString(), folderOf(first), document->DSL_prompt(),
+                                                     nullptr, {});
+    EXPECT_EQ(seam.listed, editorFiles);
+    // The import dialog's list, its first entry the default.
+    (void)NS_Utilities::dialogSeam().getOpenFileName(
+        QString(), folderOf(first),
+        QStringLiteral("Tarnlow A / Tarnlow B Editor Files (*.t5e);;Ferrule Editor Files (*.f5e)"), nullptr,
+        {});
+    EXPECT_EQ(seam.listed, editorFiles);
+    NS_Utilities::setDialogSeam(former);
 }
 
 } // namespace SaveLoadAddOnTest
