@@ -21,46 +21,36 @@ namespace auto_adjust_message_box
 DialogSeam s_standardSeam;
 std::atomic<DialogSeam*> s_seam{nullptr};
 
-// The name in a save dialog's name field stands selected, its extension aside, as on every desktop, so that
-// what the user types replaces it: at once; again when the dialog puts a name there itself (Qt's dialog sets
-// the suggested name anew once it has read the folder, and a file chosen in the list puts its name there);
-// and again when the field gets the keys back (a window shown or raised hands the keys on with a focus
-// change, which may leave the cursor at the end of the name). Once the user has changed the name, or clicked
-// into the field to place the cursor, the field is left as the user has it.
+// The suggested name of a save dialog's name field stands selected, its extension aside, as on every desktop,
+// so that what the user types replaces it: at once, and again whenever the field gets the keys before the
+// user changed the name (a window shown or raised hands the keys on with a focus change, which may leave the
+// cursor at the end of the name). A click into the field places the cursor as the user wants.
 class SuggestedNameSelection final : public QObject
 {
 public:
-    explicit SuggestedNameSelection(QLineEdit* field) : m_field(field)
+    SuggestedNameSelection(QLineEdit* field, int length) : m_field(field), m_length(length)
     {
         select();
         field->installEventFilter(this);
-        QObject::connect(field, &QLineEdit::textChanged, this, [this] { selectLater(); });
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == m_field && event->type() == QEvent::FocusIn &&
-            static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason)
-            selectLater();
+            static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason && !m_field->isModified())
+            QMetaObject::invokeMethod(this, &SuggestedNameSelection::select, Qt::QueuedConnection);
         return false;
     }
 
 private:
-    void selectLater()
-    {
-        if (m_field && !m_field->isModified())
-            QMetaObject::invokeMethod(this, &SuggestedNameSelection::select, Qt::QueuedConnection);
-    }
     void select()
     {
-        if (!m_field || m_field->isModified())
-            return;
-        const QString name = m_field->text();
-        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-        m_field->setSelection(0, static_cast<int>(dot > 0 ? dot : name.size()));
+        if (m_field && !m_field->isModified() && m_field->text().size() >= m_length)
+            m_field->setSelection(0, m_length);
     }
 
     QPointer<QLineEdit> m_field;
+    int m_length;
 };
 
 // A file dialog lists the files of its filter's extensions in either case (file names are case-sensitive
@@ -126,7 +116,11 @@ QString DialogSeam::getSaveFileName(const QString& caption, const QString& sugge
         dialog.selectFile(name);
         // Qt's own dialog (a desktop's dialog selects the name itself and has no such field).
         if (auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-            selection = std::make_unique<SuggestedNameSelection>(field);
+        {
+            const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+            selection = std::make_unique<SuggestedNameSelection>(
+                field, static_cast<int>(dot > 0 ? dot : name.size()));
+        }
     }
     if (dialog.exec() != QDialog::Accepted)
         return QString();
