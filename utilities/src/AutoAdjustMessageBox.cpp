@@ -1,9 +1,16 @@
 #include "utilities/AutoAdjustMessageBox.h"
 
 #include <QAbstractButton>
+#include <QFileInfo>
+#include <QFocusEvent>
 #include <QLayout>
+#include <QLineEdit>
+#include <QMetaObject>
+#include <QPointer>
+#include <QRegularExpression>
 
 #include <atomic>
+#include <memory>
 
 namespace NS_Utilities
 {
@@ -14,9 +21,72 @@ namespace auto_adjust_message_box
 DialogSeam s_standardSeam;
 std::atomic<DialogSeam*> s_seam{nullptr};
 
+// The suggested name of a save dialog's name field stands selected, its extension aside, as on every desktop,
+// so that what the user types replaces it: at once, and again whenever the field gets the keys before the
+// user changed the name (a window shown or raised hands the keys on with a focus change, which may leave the
+// cursor at the end of the name). A click into the field places the cursor as the user wants.
+class SuggestedNameSelection final : public QObject
+{
+public:
+    SuggestedNameSelection(QLineEdit* field, int length) : m_field(field), m_length(length)
+    {
+        select();
+        field->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_field && event->type() == QEvent::FocusIn &&
+            static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason && !m_field->isModified())
+            QMetaObject::invokeMethod(this, &SuggestedNameSelection::select, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    void select()
+    {
+        if (m_field && !m_field->isModified() && m_field->text().size() >= m_length)
+            m_field->setSelection(0, m_length);
+    }
+
+    QPointer<QLineEdit> m_field;
+    int m_length;
+};
+
+// A file dialog lists the files of its filter's extensions in either case (file names are case-sensitive
+// here, and a file may come from a system where they are not). Qt's own dialog matches the patterns without
+// regard to case and shows the filter as given; a desktop's own dialog may match them exactly, so it is given
+// each pattern in both cases (it shows the filter's name, not its patterns).
+void acceptEitherCase(QFileDialog& dialog, const QString& filter)
+{
+    if (dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        return;
+    static const QRegularExpression patterns(QStringLiteral("\\(([^()]*)\\)\\s*$"));
+    QStringList filters;
+    for (const QString& entry : filter.split(QStringLiteral(";;")))
+    {
+        const QRegularExpressionMatch match = patterns.match(entry);
+        if (!match.hasMatch())
+        {
+            filters << entry;
+            continue;
+        }
+        QStringList widened;
+        for (const QString& pattern : match.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            for (const QString& variant : {pattern, pattern.toUpper(), pattern.toLower()})
+                if (!widened.contains(variant))
+                    widened << variant;
+        filters << entry.left(match.capturedStart()) + QLatin1Char('(') + widened.join(QLatin1Char(' ')) +
+                       QLatin1Char(')');
+    }
+    dialog.setNameFilters(filters);
+}
+
 } // namespace auto_adjust_message_box
+using auto_adjust_message_box::acceptEitherCase;
 using auto_adjust_message_box::s_seam;
 using auto_adjust_message_box::s_standardSeam;
+using auto_adjust_message_box::SuggestedNameSelection;
 
 DialogSeam::~DialogSeam() = default;
 
@@ -29,13 +99,52 @@ QString DialogSeam::getSaveFileName(const QString& caption, const QString& sugge
                                     const QString& filter, QString* selectedFilter,
                                     QFileDialog::Options options)
 {
-    return QFileDialog::getSaveFileName(nullptr, caption, suggestedPath, filter, selectedFilter, options);
+    QFileDialog dialog(nullptr, caption, QString(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOptions(options);
+    acceptEitherCase(dialog, filter);
+    const QFileInfo suggested(suggestedPath);
+    if (suggestedPath.contains(QLatin1Char('/')))
+        dialog.setDirectory(suggested.absolutePath());
+    if (selectedFilter && !selectedFilter->isEmpty())
+        dialog.selectNameFilter(*selectedFilter);
+    const QString name = suggested.fileName();
+    std::unique_ptr<SuggestedNameSelection> selection;
+    if (!name.isEmpty())
+    {
+        dialog.selectFile(name);
+        // Qt's own dialog (a desktop's dialog selects the name itself and has no such field).
+        if (auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        {
+            const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+            selection = std::make_unique<SuggestedNameSelection>(
+                field, static_cast<int>(dot > 0 ? dot : name.size()));
+        }
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    if (selectedFilter)
+        *selectedFilter = dialog.selectedNameFilter();
+    const QStringList chosen = dialog.selectedFiles();
+    return chosen.value(0);
 }
 
 QString DialogSeam::getOpenFileName(const QString& caption, const QString& folder, const QString& filter,
                                     QString* selectedFilter, QFileDialog::Options options)
 {
-    return QFileDialog::getOpenFileName(nullptr, caption, folder, filter, selectedFilter, options);
+    QFileDialog dialog(nullptr, caption, folder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setOptions(options);
+    acceptEitherCase(dialog, filter);
+    if (selectedFilter && !selectedFilter->isEmpty())
+        dialog.selectNameFilter(*selectedFilter);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    if (selectedFilter)
+        *selectedFilter = dialog.selectedNameFilter();
+    return dialog.selectedFiles().value(0);
 }
 
 bool DialogSeam::programEnding() const

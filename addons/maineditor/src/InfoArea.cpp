@@ -143,7 +143,12 @@ void MainEditorInfoArea::rebuildNotifiers()
             if (address)
                 if (CSimpleNotifier* notifier =
                         CSimpleNotifier::Create(*memAPI, this, address, address->channel, SLOT(updateInfo())))
+                {
+                    // A name is a text: its number stays the same when it is renamed, so every change of
+                    // the parameter is shown, not only a new number.
+                    notifier->setAlwaysUpdate(true);
                     infoNotifiers.append(notifier);
+                }
     }
     qDeleteAll(controllerSetNotifiers);
     controllerSetNotifiers.clear();

@@ -15,7 +15,9 @@
 #include <memory>
 
 #include "MainEditorTestSupport.h"
+#include "effects/ADzNetEffect.h"
 #include "library/LibrarySuperClass.h"
+#include "maineditor/Editor.h"
 #include "maineditor/InfoArea.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
 #include "maineditor/ModeSync.h"
@@ -30,6 +32,7 @@
 #include "panels/Keyboard.h"
 #include "panels/TreeAndInfo.h"
 #include "widgets/LabelDisplay.h"
+#include "widgets/NameEditor.h"
 #include "widgets/OnOffButton.h"
 
 namespace WindowTest
@@ -450,6 +453,54 @@ TEST_F(WindowTest, EventFilterInstallReachesEveryDescendantChildrenFirst)
     }
     EXPECT_EQ((QStringList{QStringLiteral("top"), QStringLiteral("child"), QStringLiteral("grandChild")}),
               recorder.order);
+}
+
+// The A/D INPUT tab shows the audio-input tree in the tree column, also after a click on the common strip and
+// then on the A/D strip: the tree is drawn with its tab and its one page button lit (the page it offers is in
+// use), and its effect page is the window's page.
+TEST_F(WindowTest, TheADInputTabShowsTheAudioInputTreeWithItsPage)
+{
+    TreeAndInfo* centre = window->getTreeAndInfo();
+    auto expectTheADTree = [&](const char* when)
+    {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(2, centre->selectedTree());
+        EXPECT_TRUE(centre->adzNetTree()->isVisibleTo(window.get()));
+        EXPECT_FALSE(centre->partTree()->isVisibleTo(window.get()));
+        EXPECT_FALSE(centre->multiCommonTree()->isVisibleTo(window.get()));
+        EXPECT_EQ(static_cast<CEditor*>(centre->adzNetTree()->aDzNetEffect()), window->getCurrentPage());
+        // Each button's face, inside its edge and clear of its word, is the lit orange of a page in use;
+        // an empty tree shows the panel's dark ground there.
+        const QImage tree = centre->adzNetTree()->grab().toImage();
+        for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
+                 centre->adzNetTree()->selectADzNet, centre->adzNetTree()->selectADzNetEffect})
+            EXPECT_EQ(QColor(255, 153, 0), tree.pixelColor(button->geometry().topLeft() + QPoint(2, 2)))
+                << button->objectName().toStdString();
+    };
+    window->selectADzNetTab(false);
+    expectTheADTree("the tab");
+    window->adMixerL()->commonSelectButton()->click();
+    EXPECT_EQ(0, centre->selectedTree());
+    window->adMixerL()->adSelectButton()->click();
+    expectTheADTree("the A/D strip");
+}
+
+// A voice renamed in its name field while the pointer rests on it: the INFO area shows the new name at once.
+TEST_F(WindowTest, TheInfoAreaFollowsAVoiceRename)
+{
+    window->selectMultiPart(0, true, false);
+    CEditor* page = window->getCurrentPage();
+    ASSERT_NE(nullptr, page);
+    auto* name = page->findChild<CNameEditor*>(QStringLiteral("voiceNameEdit"));
+    ASSERT_NE(nullptr, name);
+    window->showInfoParam(name);
+    const QString before = window->infoLabel()->text();
+    ASSERT_TRUE(before.contains(QStringLiteral("Voice Name\n  ")));
+    ASSERT_FALSE(before.contains(QStringLiteral("Horn Warm Pad")));
+    name->setText(QStringLiteral("Horn Warm Pad"));
+    const QString after = window->infoLabel()->text();
+    EXPECT_EQ(before.section(QLatin1Char('\n'), 0, 0), after.section(QLatin1Char('\n'), 0, 0));
+    EXPECT_TRUE(after.contains(QStringLiteral("Voice Name\n  Horn Warm Pad\n"))) << after.toStdString();
 }
 
 } // namespace WindowTest

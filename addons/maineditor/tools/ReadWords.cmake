@@ -1,4 +1,5 @@
-# cmake -DPICTURE=<png> [-DAREA=<x,y,w,h>] (-DWORDS=<word;word> | -DTEXT=<text>) -DWORK=<folder> -P ReadWords.cmake
+# cmake -DPICTURE=<png> [-DAREA=<x,y,w,h>] (-DWORDS=<word;word> | -DTEXT=<text>) -DWORK=<folder> [-DLINE=ON]
+#   -P ReadWords.cmake
 # Reads the words of an area of a picture the build drew (the whole picture without AREA), as a person's eye
 # would take them from the screen, with an OCR program (tesseract-ocr, installed by scripts/install-deps.sh),
 # and fails naming every word it expected and did not read; with TEXT, it fails unless it read exactly that
@@ -40,8 +41,14 @@ execute_process(COMMAND "${CONVERT}" "${PICTURE}" ${crop} -resize 300% "${enlarg
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "convert could not cut the area ${AREA} out of ${PICTURE}")
 endif()
+# Scattered words by default; LINE reads the area as one block of text (words on a lit face, which the search
+# for scattered words passes over).
+set(layout 11)
+if(LINE)
+  set(layout 6)
+endif()
 # One thread: the program's own threads only contend with the other tests for the cores.
-execute_process(COMMAND ${CMAKE_COMMAND} -E env OMP_THREAD_LIMIT=1 "${TESSERACT}" "${enlarged}" stdout --psm 11
+execute_process(COMMAND ${CMAKE_COMMAND} -E env OMP_THREAD_LIMIT=1 "${TESSERACT}" "${enlarged}" stdout --psm ${layout}
   OUTPUT_VARIABLE read RESULT_VARIABLE status ERROR_QUIET)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "tesseract could not read ${enlarged}")

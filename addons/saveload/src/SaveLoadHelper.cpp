@@ -1,3 +1,4 @@
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QSettings>
 #include <QString>
@@ -91,6 +92,14 @@ void SaveLoadHelper::performAction()
         (void)document->DSL_save(parent, 0);
         break;
     case SaveLoadAddOn::kSaveAs:
+        // A document that has a file of its own is saved anew beside it (while its folder is there); an
+        // untitled one where the user was last.
+        if (document->DSL_documentSaved())
+        {
+            const QFileInfo file(document->DSL_documentName());
+            if (file.isAbsolute() && QFileInfo(file.absolutePath()).isDir())
+                document->DSL_setWorkingDirectry(file.absoluteFilePath());
+        }
         (void)document->DSL_saveAs(parent, 0);
         break;
     default:

@@ -3,15 +3,22 @@
 // written, the load error box) and the staged library.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QLibrary>
+#include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -681,6 +688,172 @@ TEST_F(SaveLoadOnTheEditorsDocument, SaveAsAndOpenKeepTheFolderTheUserChoseInPre
     EXPECT_EQ(services.reopens, std::vector<bool>{true});
     for (const QString& text : seam.texts)
         EXPECT_FALSE(text.contains(QStringLiteral("not opened"))) << text.toStdString();
+}
+
+// The save dialog as the user meets it: Qt's own dialog, run modally, read and typed into by a timer in the
+// user's place. Message boxes are answered No.
+class TypingSeam final : public NS_Utilities::DialogSeam
+{
+public:
+    TypingSeam() : m_former(NS_Utilities::setDialogSeam(this)) {}
+    ~TypingSeam() override { NS_Utilities::setDialogSeam(m_former); }
+    int execMessageBox(QMessageBox& box) override
+    {
+        texts << box.text();
+        return QMessageBox::No;
+    }
+    QString getSaveFileName(const QString& caption, const QString& suggestedPath, const QString& filter,
+                            QString* selectedFilter, QFileDialog::Options options) override
+    {
+        QTimer user;
+        bool keysCameBack = false;
+        QElapsedTimer waited;
+        waited.start();
+        user.setInterval(20);
+        QObject::connect(&user, &QTimer::timeout,
+                         [&]
+                         {
+                             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                             if (!dialog)
+                                 return;
+                             auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                             // The user types once the name field has the keys (the dialog takes them when it
+                             // becomes the active window, which a test without a window manager does itself).
+                             if (field && !field->hasFocus() && waited.elapsed() < 10000)
+                             {
+                                 dialog->activateWindow();
+                                 field->setFocus(Qt::OtherFocusReason);
+                                 return;
+                             }
+                             if (!field)
+                             {
+                                 user.stop();
+                                 dialog->reject();
+                                 return;
+                             }
+                             // On a desktop the keys may leave the dialog and come back before the user types
+                             // (the dialog raised over the editor, another window activated for a moment).
+                             if (!keysCameBack)
+                             {
+                                 keysCameBack = true;
+                                 field->clearFocus();
+                                 field->setFocus(Qt::ActiveWindowFocusReason);
+                                 return;
+                             }
+                             user.stop();
+                             shownFolder = QDir(dialog->directory().absolutePath()).canonicalPath();
+                             shownName = field->text();
+                             shownSelected = field->selectedText();
+                             QTest::keyClicks(field, typed);
+                             QTest::keyClick(field, Qt::Key_Return);
+                         });
+        user.start();
+        return DialogSeam::getSaveFileName(caption, suggestedPath, filter, selectedFilter, options);
+    }
+
+    QString typed;
+    QString shownFolder;
+    QString shownName;
+    QString shownSelected;
+    QStringList texts;
+
+private:
+    NS_Utilities::DialogSeam* m_former;
+};
+
+// Save As as on every desktop: the suggested name stands selected, so that what the user types replaces it
+// (and no "Untitled 1my song" comes out); an untitled document's dialog opens in the folder kept in
+// preference 537, a document with a file in that file's folder, whatever preference 537 says.
+TEST_F(SaveLoadOnTheEditorsDocument, SaveAsSelectsTheSuggestedNameAndStartsInTheDocumentsFolder)
+{
+    TypingSeam seam;
+    seam.typed = QStringLiteral("my song");
+    prefs.values[537] = folderOf(first);
+    addOn->GP_create(SaveLoadAddOn::kSaveAs, nullptr);
+    runUntilWritten(1);
+    EXPECT_EQ(seam.shownFolder + QLatin1Char('/'), folderOf(first));
+    EXPECT_TRUE(seam.shownName.startsWith(QStringLiteral("Untitled "))) << seam.shownName.toStdString();
+    EXPECT_EQ(seam.shownSelected, seam.shownName);
+    const QString song = folderOf(first) + QStringLiteral("my song.T5E");
+    EXPECT_TRUE(QFileInfo::exists(song))
+        << QDir(folderOf(first)).entryList().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(QDir(folderOf(first)).entryList(QDir::Files), QStringList{QStringLiteral("my song.T5E")});
+
+    // The document now has its file: Save As starts beside it, the name without its extension selected.
+    prefs.values[537] = folderOf(second);
+    seam.typed = QStringLiteral("take two");
+    addOn->GP_create(SaveLoadAddOn::kSaveAs, nullptr);
+    runUntilWritten(2);
+    EXPECT_EQ(seam.shownFolder + QLatin1Char('/'), folderOf(first));
+    EXPECT_EQ(seam.shownName, QStringLiteral("my song.T5E"));
+    EXPECT_EQ(seam.shownSelected, QStringLiteral("my song"));
+    EXPECT_TRUE(QFileInfo::exists(folderOf(first) + QStringLiteral("take two.T5E")))
+        << QDir(folderOf(first)).entryList().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(QDir(folderOf(second)).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(prefs.values.value(537).toString(), folderOf(first));
+    EXPECT_TRUE(seam.texts.isEmpty()) << seam.texts.join(QLatin1Char('|')).toStdString();
+}
+
+// The open dialogs as the user meets them (Qt's own dialog, run modally): the editor's Open... and the import
+// dialog's file button list an editor file whatever the case of its extension, and nothing else.
+TEST_F(SaveLoadOnTheEditorsDocument, TheOpenDialogsListEditorFilesInEitherCase)
+{
+    class ListingSeam final : public NS_Utilities::DialogSeam
+    {
+    public:
+        QString getOpenFileName(const QString& caption, const QString& folder, const QString& filter,
+                                QString* selectedFilter, QFileDialog::Options options) override
+        {
+            QTimer user;
+            QElapsedTimer waited;
+            waited.start();
+            user.setInterval(20);
+            QObject::connect(&user, &QTimer::timeout,
+                             [&]
+                             {
+                                 auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                                 auto* view = dialog
+                                                  ? dialog->findChild<QListView*>(QStringLiteral("listView"))
+                                                  : nullptr;
+                                 if (!view)
+                                     return;
+                                 // The folder's listing comes in on a thread of its own.
+                                 const QModelIndex root = view->rootIndex();
+                                 if (view->model()->rowCount(root) < 2 && waited.elapsed() < 10000)
+                                     return;
+                                 user.stop();
+                                 listed.clear();
+                                 for (int row = 0; row < view->model()->rowCount(root); ++row)
+                                     listed << view->model()->index(row, 0, root).data().toString();
+                                 listed.sort();
+                                 dialog->reject();
+                             });
+            user.start();
+            return DialogSeam::getOpenFileName(caption, folder, filter, selectedFilter, options);
+        }
+        QStringList listed;
+    } seam;
+    NS_Utilities::DialogSeam* former = NS_Utilities::setDialogSeam(&seam);
+    for (const char* name : {"upper.T5E", "lower.t5e", "notes.txt", "bank.T5A"})
+    {
+        QFile file(folderOf(first) + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const QStringList editorFiles{QStringLiteral("lower.t5e"), QStringLiteral("upper.T5E")};
+
+    // The editor's Open...: its first filter is the editor file's.
+    auto* document = dynamic_cast<NS_Utilities::TDocuSaveLoad*>(api->MAPI_qself());
+    ASSERT_NE(document, nullptr);
+    (void)NS_Utilities::dialogSeam().getOpenFileName(QString(), folderOf(first), document->DSL_prompt(),
+                                                     nullptr, {});
+    EXPECT_EQ(seam.listed, editorFiles);
+    // The import dialog's list, its first entry the default.
+    (void)NS_Utilities::dialogSeam().getOpenFileName(
+        QString(), folderOf(first),
+        QStringLiteral("Tarnlow A / Tarnlow B Editor Files (*.t5e);;Ferrule Editor Files (*.f5e)"), nullptr,
+        {});
+    EXPECT_EQ(seam.listed, editorFiles);
+    NS_Utilities::setDialogSeam(former);
 }
 
 } // namespace SaveLoadAddOnTest
