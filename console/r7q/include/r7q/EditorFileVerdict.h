@@ -3,6 +3,7 @@
 // applied, with the reason in words for the user.
 #include <QString>
 
+#include <cstddef>
 #include <string>
 
 #include "console/console_export.h"
@@ -16,11 +17,15 @@ struct CONSOLE_EXPORT EditorFileVerdict
         kNotAnEditorFile,
         kCutShort,
         kDamaged,
-        kNewerVersion
+        kNewerVersion,
+        kTooManyRelatedFiles
     };
     Kind kind = kSound;
-    // kDamaged: the byte where the damage was found; kCutShort: the length of the file.
+    // kDamaged: the byte where the damage was found; kCutShort: the length of the file; kTooManyRelatedFiles:
+    // the byte where the entry naming them starts.
     unsigned int offset = 0;
+    // kTooManyRelatedFiles: how many related files that entry names.
+    std::size_t relatedFiles = 0;
     // kNewerVersion: the file's format version.
     std::string version;
     // kSound: the mode the file was saved in (0 voice, 5 multi), or -1 when it does not say.
