@@ -1,14 +1,22 @@
 // The editor file (.T5E) the user waits on at Save and Open: the whole container built from the running core
 // (models, four full user banks of voices, editor data, favourites) and read back into it. Measured against
 // the wire time of the same bytes as a bulk at 4096 bytes per 100 ms.
+// Then Open of a document whose user voice names many related files: a drum voice's 73 waveforms and the 256
+// an entry may name are loaded, 1,000 and 4,000 are refused by the look at the file before anything changes;
+// the time per name shows the cost growing no faster than the names.
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
 #include <QCoreApplication>
 
 #include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <string>
 
 #include "ConsoleBenchSupport.h"
+#include "contsrv/Data.h"
+#include "contsrv/ProjectFile.h"
 
 namespace ConsoleEditorFileBench
 {
@@ -76,5 +84,106 @@ void saveAndLoad(benchmark::State& state)
     }
 }
 BENCHMARK(saveAndLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(roundsOf(3));
+
+// The document with `count` related file names added to its first user-voice entry (its size, its chunk's
+// size and the chunk offsets after it made to agree); empty when the document has no user voice.
+QByteArray withRelatedNames(const QByteArray& document, int count)
+{
+    ContSrv::Data data(ContSrv::OpenMode_Read, static_cast<unsigned int>(document.size()));
+    std::memcpy(data.payloadBytes(), document.constData(), static_cast<std::size_t>(document.size()));
+    unsigned int result = ContSrv::ContRes_Void;
+    std::uint32_t chunk = 0;
+    {
+        ContSrv::ProjectFile parsed(&data, ContSrv::OpenMode_Read, nullptr, 1, result);
+        const auto voices = parsed.getCatalogue().find(ContSrv::ContType_Voice);
+        if (result != ContSrv::ContRes_Success || voices == parsed.getCatalogue().end() ||
+            voices->second.entries.empty())
+            return QByteArray();
+        chunk = voices->second.entryChunkOffset;
+    }
+    const auto u32 = [](const QByteArray& bytes, std::uint32_t at)
+    {
+        std::uint32_t value = 0;
+        for (std::uint32_t i = 0; i < 4; ++i)
+            value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+        return value;
+    };
+    const auto put = [](QByteArray& bytes, std::uint32_t at, std::uint32_t value)
+    {
+        for (std::uint32_t i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<char>(value >> (24 - 8 * i));
+    };
+    QByteArray names;
+    for (int i = 0; i < count; ++i)
+        names += QByteArray::fromStdString(std::to_string(10000 + i).substr(1) + "-Waveform.wfm") + '\0';
+    const auto grown = static_cast<std::uint32_t>(names.size());
+    const std::uint32_t item = chunk + 12;
+    QByteArray file = document;
+    file.insert(item + 8 + u32(document, item + 4), names);
+    put(file, item + 4, u32(document, item + 4) + grown);
+    put(file, chunk + 4, u32(document, chunk + 4) + grown);
+    for (std::uint32_t at = 64; at < 64 + u32(document, 32); at += 8)
+        if (u32(document, at + 4) > chunk)
+            put(file, at + 4, u32(document, at + 4) + grown);
+    return file;
+}
+
+void openWithRelatedNames(benchmark::State& state)
+{
+    ConsoleBench::EditorProcess process;
+    R7QIMemAPI* api = process.api();
+    if (!api)
+    {
+        state.SkipWithError("no memory API");
+        return;
+    }
+    QByteArray document;
+    if (api->MAPI_storeVoice(VoiceBank::kNormalUser1, 0) != 0 || !api->getR7QEditorFileData(document))
+    {
+        state.SkipWithError("no document with a user voice");
+        return;
+    }
+    const int count = static_cast<int>(state.range(0));
+    const QByteArray file = withRelatedNames(document, count);
+    // An entry may name 256 related files: up to there the file opens, past it the look refuses it.
+    const bool opens = count <= 256;
+    if (file.isEmpty() || api->checkR7QEditorFileData(file) != opens)
+    {
+        state.SkipWithError("the file was not taken as an entry of its names should be");
+        return;
+    }
+    double seconds = 0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const bool taken = api->setR7QEditorFileData(file) == opens;
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!taken)
+        {
+            state.SkipWithError("the file was not taken as an entry of its names should be");
+            break;
+        }
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    if (state.iterations() > 0)
+    {
+        const double open = seconds / static_cast<double>(state.iterations());
+        state.counters["names"] = count;
+        state.counters["opened"] = opens ? 1 : 0;
+        state.counters["file_bytes"] = static_cast<double>(file.size());
+        state.counters["open_ms"] = open * 1000;
+        state.counters["of_wire_time"] = open / wireSeconds(static_cast<double>(file.size()));
+    }
+}
+BENCHMARK(openWithRelatedNames)
+    ->Arg(73)
+    ->Arg(256)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(roundsOf(5));
 
 } // namespace ConsoleEditorFileBench

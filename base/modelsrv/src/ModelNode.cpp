@@ -139,12 +139,32 @@ unsigned int ModelNode::getMemorySize(unsigned short)
 
 ModelPart* ModelNode::getChildPart(unsigned short childId)
 {
-    for (ModelPart* child : children)
+    if (!childrenInIdOrder)
     {
-        if (child->getId() == childId)
-            return child;
+        for (ModelPart* child : children)
+        {
+            if (child->getId() == childId)
+                return child;
+        }
+        return nullptr;
     }
-    return nullptr;
+    // Children added one after another have the ids 0, 1, 2, ...: most lookups land on their own place.
+    if (childId < children.size() && children[childId]->getId() == childId &&
+        (childId == 0 || children[childId - 1u]->getId() != childId))
+        return children[childId];
+    // In id order the first child of an id is where the ids reach it (a node vector keeps its children in
+    // that order however many come and go; the loads of many related files rely on it).
+    const auto it =
+        std::lower_bound(children.begin(), children.end(), childId,
+                         [](const ModelPart* child, unsigned short id) { return child->getId() < id; });
+    return it != children.end() && (*it)->getId() == childId ? *it : nullptr;
+}
+
+void ModelNode::appendChild(ModelPart* child)
+{
+    if (!children.empty() && child->getId() < children.back()->getId())
+        childrenInIdOrder = false;
+    children.push_back(child);
 }
 
 unsigned int ModelNode::add(ModelPart* child)
@@ -153,7 +173,7 @@ unsigned int ModelNode::add(ModelPart* child)
         return ModelRes_DoNothing;
     child->id = nextChildId;
     child->parent = this;
-    children.push_back(child);
+    appendChild(child);
     ++nextChildId;
     noteShapeChange();
     return ModelRes_Success;
@@ -167,6 +187,10 @@ unsigned int ModelNode::remove(ModelPart* child)
     child->id = ModelPartId_Void;
     child->parent = nullptr;
     children.erase(it);
+    if (!childrenInIdOrder)
+        childrenInIdOrder =
+            std::is_sorted(children.begin(), children.end(),
+                           [](const ModelPart* a, const ModelPart* b) { return a->getId() < b->getId(); });
     noteShapeChange();
     return ModelRes_Success;
 }
@@ -175,7 +199,7 @@ void ModelNode::attachChild(ModelPart* child, unsigned short childId)
 {
     child->id = childId;
     child->parent = this;
-    children.push_back(child);
+    appendChild(child);
     noteShapeChange();
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -79,6 +80,71 @@ TEST(ModelNodeChildren, RemoveOfAStrangerFailsAndIdsAreNeverReused)
     EXPECT_EQ(node.getChildPart(1), &second);
     EXPECT_EQ(node.getChildPart(0), nullptr);
 }
+
+// A node that places children with ids of their own, as a client mirror or a load naming ids does.
+class PlacingNode : public ModelNode
+{
+public:
+    using ModelNode::ModelNode;
+    void place(ModelPart& child, unsigned short childId) { attachChild(&child, childId); }
+};
+
+// Lookups by id answer the first child, in child order, that has the id, whatever order the ids came in.
+struct LookupRow
+{
+    const char* name;
+    std::vector<int> ids;    // in child order; -1 adds the next child the node numbers itself
+    std::vector<int> remove; // positions (in child order as placed) of the children taken out again
+};
+
+class ModelNodeLookup : public testing::TestWithParam<LookupRow>
+{
+};
+
+TEST_P(ModelNodeLookup, FindsTheFirstChildOfEachIdAndNothingForOthers)
+{
+    const LookupRow& row = GetParam();
+    PlacingNode node(nullptr, "node");
+    std::vector<std::unique_ptr<ModelLeaf<unsigned char>>> leaves;
+    for (int id : row.ids)
+    {
+        if (id < 0)
+            leaves.push_back(std::make_unique<ModelLeaf<unsigned char>>(&node, nullptr));
+        else
+        {
+            leaves.push_back(std::make_unique<ModelLeaf<unsigned char>>(nullptr, nullptr));
+            node.place(*leaves.back(), static_cast<unsigned short>(id));
+        }
+    }
+    for (int position : row.remove)
+        ASSERT_EQ(node.remove(leaves[static_cast<size_t>(position)].get()), ModelRes_Success);
+    for (unsigned int id = 0; id < 70; ++id)
+    {
+        ModelPart* first = nullptr;
+        for (ModelPart* child : node.getChildren())
+            if (child->getId() == id)
+            {
+                first = child;
+                break;
+            }
+        EXPECT_EQ(node.getChildPart(static_cast<unsigned short>(id)), first) << "id " << id;
+    }
+    EXPECT_EQ(node.getChildPart(ModelPartId_Void), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ModelNodeLookup,
+    testing::Values(LookupRow{"Empty", {}, {}}, LookupRow{"NumberedByTheNode", {-1, -1, -1, -1, -1}, {}},
+                    LookupRow{"WithGapsAfterRemovals", {-1, -1, -1, -1, -1, -1}, {0, 2, 5}},
+                    LookupRow{"PlacedAbove", {3, 7, 9, 60}, {}},
+                    LookupRow{"PlacedOutOfOrder", {5, 1, 3, 0}, {}},
+                    LookupRow{"OutOfOrderUntilTheStrayGoes", {5, 1, 6, 7}, {1}},
+                    LookupRow{"SharedIds", {0, 1, 1, 2, 2, 2, 4}, {}},
+                    LookupRow{"SharedIdAtItsOwnPlace", {0, 2, 2, 3}, {}},
+                    LookupRow{"SharedIdsOutOfOrder", {4, 2, 4, 2, 0}, {}},
+                    LookupRow{"SharedIdTakenOut", {0, 1, 1, 2}, {1}},
+                    LookupRow{"NodeNumbersAfterPlaced", {0, 1, 2, -1, -1}, {}}),
+    [](const testing::TestParamInfo<LookupRow>& info) { return std::string(info.param.name); });
 
 // ----- text form -----
 

@@ -615,6 +615,11 @@ EditorFileVerdict CEditorProjectFile::inspect(ContSrv::Data& data, ContSrv::Cont
         return found(EditorFileVerdict::kVoicesDoNotFit, full.offset);
     }
     const ReadFault& fault = file.getReadFault();
+    if (fault.found && fault.relatedFiles != 0)
+    {
+        verdict.relatedFiles = fault.relatedFiles;
+        return found(EditorFileVerdict::kTooManyRelatedFiles, fault.offset);
+    }
     if (fault.found && fault.cutShort)
         return found(EditorFileVerdict::kCutShort, size);
     if (fault.found && fault.offset == 0)
@@ -650,6 +655,11 @@ QString EditorFileVerdict::reason() const
                    "it was saved by a newer version of the editor (file format %1; this version reads "
                    "files up to %2)")
             .arg(QString::fromStdString(version), QString::fromLatin1(ContSrv::ProjectFile::CurrentVersion));
+    case kTooManyRelatedFiles:
+        return QStringLiteral("its entry at byte %1 names %2 related files, and an entry may name at most %3")
+            .arg(offset)
+            .arg(static_cast<qulonglong>(relatedFiles))
+            .arg(static_cast<qulonglong>(ContSrv::RelatedFiles_Max));
     }
     return QString();
 }

@@ -2298,6 +2298,95 @@ TEST_F(Commands, AFileHandedOverDuringACompareSavesTheEditsNotTheReferenceAndThe
     ASSERT_TRUE(api->getR7QEditorFileData(open));
     EXPECT_EQ(firstDifference(open, incoming), -1);
     api->MAPI_setVSTConnectInterface(nullptr);
+namespace related_names
+{
+// The editor file of tests/data whose first user-voice entry (slot 3F0800, at byte 364) also names 1,500
+// related files, r000000 to r001499, with the names after the first `keep` cut out of the entry (its size,
+// its chunk's size and the chunk offsets after it made to agree).
+QByteArray keeping(const QByteArray& file, int keep)
+{
+    constexpr int kEntry = 364;
+    constexpr int kChunk = kEntry - 12;
+    const auto u32 = [](const QByteArray& bytes, int at) { return refused::bigEndian32(bytes, at); };
+    const auto put = [](QByteArray& bytes, int at, std::uint32_t value)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<char>(value >> (24 - 8 * i));
+    };
+    EXPECT_EQ(file.mid(kChunk, 4), QByteArray("EVCE"));
+    EXPECT_EQ(file.mid(kEntry, 4), QByteArray("Entr"));
+    const int names = file.indexOf(QByteArray("r000000", 8), kEntry);
+    const int cut = 8 * (1500 - keep);
+    QByteArray kept = file;
+    kept.remove(names + 8 * keep, cut);
+    put(kept, kEntry + 4, u32(file, kEntry + 4) - cut);
+    put(kept, kChunk + 4, u32(file, kChunk + 4) - cut);
+    const std::uint32_t catalogue = u32(file, 32);
+    for (int at = 64; at < 64 + static_cast<int>(catalogue); at += 8)
+        if (u32(file, at + 4) > kChunk)
+            put(kept, at + 4, u32(file, at + 4) - cut);
+    return kept;
+}
+} // namespace related_names
+
+// An editor file whose first user-voice entry names 1,500 related files: File > Open and a host's saved state
+// refuse it in words before anything changes (registering that many names held the editor for minutes, and
+// the document saved them back). With as many names as an entry may hold (256) it opens, and saves them back.
+TEST_F(Commands, AnEditorFileWhoseEntryNamesMoreRelatedFilesThanAnEntryMayIsRefusedInWords)
+{
+    R7QIMemAPI* api = make();
+    R7QQObject* editor = api->editorObject();
+    ASSERT_EQ(api->MAPI_storeVoice(VoiceBank::kNormalUser1, 0), 0);
+    const refused::Document before = refused::documentOf(api);
+    const QString path = QStringLiteral(TARNLOW_CONSOLE_TEST_DATA "/editor-file-many-related-names.T5E");
+    const QString why =
+        QStringLiteral("its entry at byte 364 names 1500 related files, and an entry may name at most 256");
+
+    seam.answer = QMessageBox::No;
+    seam.openPath = path;
+    EXPECT_EQ(editor->DSL_load(nullptr, 0), commands::kFailure);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(seam.boxes.empty());
+    EXPECT_EQ(seam.boxes.back().second,
+              QStringLiteral("\"%1\" was not opened: %2.\n\nThe open document is unchanged.").arg(path, why));
+    EXPECT_TRUE(refused::documentOf(api) == before);
+
+    const QByteArray file = snapshot::fixture("editor-file-many-related-names.T5E");
+    {
+        claims::Target target(api);
+        const claims::Surroundings around = target.surroundings();
+        const refused::Document held = refused::documentOf(api);
+        const QByteArray state = claims::Target::state(file);
+        EXPECT_EQ(api->checkSavedState(state, claims::Target::kStateVersion, QDataStream::BigEndian),
+                  QStringLiteral("its document is refused: ") + why);
+        EXPECT_EQ(target.load(state), commands::kFailure);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(refused::documentOf(api) == held);
+        EXPECT_TRUE(target.surroundings() == around);
+    }
+
+    // One name more than an entry may hold is refused as well; as many as it may hold open.
+    EXPECT_EQ(
+        api->inspectEditorFile(related_names::keeping(file, 257)).reason(),
+        QStringLiteral("its entry at byte 364 names 257 related files, and an entry may name at most 256"));
+    const QByteArray full = related_names::keeping(file, 256);
+    ASSERT_TRUE(api->checkR7QEditorFileData(full));
+    ASSERT_TRUE(api->setR7QEditorFileData(full));
+    std::vector<ContSrv::_ContentInfo> voices;
+    ASSERT_EQ(api->MAPI_getR7QAssistant()->storageAssistant()->server()->getContentInfoList(
+                  ContSrv::ContType_Voice, voices),
+              ContSrv::ContRes_Success);
+    std::vector<std::string> names;
+    for (const ContSrv::_ContentInfo& voice : voices)
+        if (voice.contentNumber == 0x3F0800)
+            names = voice.relatedFiles;
+    ASSERT_EQ(names.size(), 256u);
+    EXPECT_EQ(names.front(), "r000000");
+    EXPECT_EQ(names.back(), "r000255");
+    QByteArray saved;
+    ASSERT_TRUE(api->getR7QEditorFileData(saved));
+    EXPECT_TRUE(api->checkR7QEditorFileData(saved));
+    EXPECT_NE(saved.indexOf(QByteArray("r000255", 8)), -1);
 }
 
 // Sizes as the refusals say them: bytes below 1 KB, then KB, MB and GB of 1024, one decimal below 10.

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <unordered_set>
 
 #include "contsrv/Configuration.h"
 #include "contsrv/Constants.h"
@@ -31,6 +32,21 @@ template <unsigned int N> std::string readText(ModelSrv::ModelLeafString<N>& lea
     char buffer[N] = {};
     (void)leaf.getText(buffer, false);
     return std::string(buffer);
+}
+
+// Grows the content's related files by one leaf holding the name (cut to the leaf), without looking at the
+// others; the leaf is handed back.
+unsigned int appendRelatedFile(Content& content, const std::string& file,
+                               ModelSrv::ModelLeafString<32u>*& leaf)
+{
+    const unsigned short id = content.relatedFiles.increaseChild();
+    if (id == ModelPartId_Void)
+        return ContRes_ModelError;
+    leaf = static_cast<ModelSrv::ModelLeafString<32u>*>(content.relatedFiles.getChildPart(id));
+    if (leaf == nullptr)
+        return ContRes_ModelError;
+    (void)leaf->setText(file.c_str(), false);
+    return ContRes_Success;
 }
 
 std::uint32_t readNumber(Content& content)
@@ -61,6 +77,7 @@ unsigned int writeLeaf(ContentsServiceModel* model, Leaf ContentsServiceModel::*
 }
 
 } // namespace contsrv_interface
+using contsrv_interface::appendRelatedFile;
 using contsrv_interface::readLeaf;
 using contsrv_interface::readNumber;
 using contsrv_interface::readText;
@@ -438,6 +455,9 @@ unsigned int Interface::setRelatedFiles(Content& content, const std::vector<std:
     (void)content.relatedFiles.getChildIds(ids);
     std::size_t used = 0;
     unsigned int result = ContRes_Success;
+    // The names the leaves hold, once every existing leaf was overwritten: a name added after them is looked
+    // up here, not by reading every leaf again.
+    std::unordered_set<std::string> present;
     for (const std::string& file : files)
     {
         if (used < ids.size())
@@ -446,12 +466,19 @@ unsigned int Interface::setRelatedFiles(Content& content, const std::vector<std:
                 static_cast<ModelSrv::ModelLeafString<32u>*>(content.relatedFiles.getChildPart(ids[used]));
             ++used;
             if (leaf != nullptr)
+            {
                 (void)leaf->setText(file.c_str(), false);
+                present.insert(readText(*leaf));
+            }
             continue;
         }
-        result = addRelatedFile(content, file);
+        if (present.count(file) != 0)
+            continue;
+        ModelSrv::ModelLeafString<32u>* leaf = nullptr;
+        result = appendRelatedFile(content, file, leaf);
         if (result != ContRes_Success)
             break;
+        present.insert(readText(*leaf));
     }
     for (std::size_t i = used; i < ids.size(); ++i)
         (void)content.relatedFiles.decreaseChild(ids[i]);
@@ -467,14 +494,8 @@ unsigned int Interface::addRelatedFile(Content& content, const std::string& file
         if (name == file)
             return ContRes_Success;
     }
-    const unsigned short id = content.relatedFiles.increaseChild();
-    if (id == ModelPartId_Void)
-        return ContRes_ModelError;
-    auto* leaf = static_cast<ModelSrv::ModelLeafString<32u>*>(content.relatedFiles.getChildPart(id));
-    if (leaf == nullptr)
-        return ContRes_ModelError;
-    (void)leaf->setText(file.c_str(), false);
-    return ContRes_Success;
+    ModelSrv::ModelLeafString<32u>* leaf = nullptr;
+    return appendRelatedFile(content, file, leaf);
 }
 
 void Interface::getRelatedFiles(Content& content, std::vector<std::string>& files)

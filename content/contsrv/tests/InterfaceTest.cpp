@@ -161,6 +161,27 @@ TEST_F(InterfaceRecords, RelatedFilesFollowTheLastList)
     server->getRelatedFiles(content, files);
     EXPECT_EQ(files, (std::vector<std::string>{std::string(31, 'r')}));
 
+    // Names added after the overwritten leaves are compared with them and with each other, cut as stored.
+    ASSERT_EQ(server->setRelatedFiles(content, {"a.wfm", "b.wfm", "a.wfm", "c.wfm", "b.wfm", "c.wfm",
+                                                std::string(31, 'r') + "x", std::string(31, 'r')}),
+              ContRes_Success);
+    server->getRelatedFiles(content, files);
+    EXPECT_EQ(files, (std::vector<std::string>{"a.wfm", "b.wfm", "c.wfm", std::string(31, 'r')}));
+
+    // Thousands of names, each once, then all of them again after the first: every one stored once, in order.
+    std::vector<std::string> many;
+    for (int i = 0; i < 4000; ++i)
+        many.push_back("r" + std::to_string(1000000 + i).substr(1));
+    std::vector<std::string> twice = many;
+    twice.insert(twice.begin() + 1, many.begin(), many.end());
+    ASSERT_EQ(server->setRelatedFiles(content, {}), ContRes_Success);
+    ASSERT_EQ(server->setRelatedFiles(content, twice), ContRes_Success);
+    server->getRelatedFiles(content, files);
+    EXPECT_EQ(files, many);
+    ASSERT_EQ(server->setRelatedFiles(content, {"d.wfm"}), ContRes_Success);
+    server->getRelatedFiles(content, files);
+    EXPECT_EQ(files, (std::vector<std::string>{"d.wfm"}));
+
     // A voice slot takes related files even when empty; other empty contents refuse them.
     EXPECT_EQ(server->setRelatedFiles(ContType_Voice, 12, {"x.wfm"}), ContRes_Success);
     EXPECT_EQ(server->setRelatedFiles(ContType_Song, 1, {"x.wfm"}), ContRes_EmptyContent);

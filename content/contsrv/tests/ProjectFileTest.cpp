@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -844,6 +845,70 @@ TEST_F(Container, DamagedWaveformDataIsRefusedWhenUnpacked)
     EXPECT_EQ(container.loadWaveData(waveforms, images), ContRes_BadFileFormat);
     EXPECT_FALSE(File::exists("w/waveform/f"));
 }
+
+// An entry may name up to 256 related files; one naming more is refused as the container is read (nothing of
+// it registered), saying where that entry starts and how many it names. Empty names are passed over, not
+// counted.
+struct RelatedNamesRow
+{
+    const char* name;
+    size_t names;
+    size_t emptyNames;
+    unsigned int result;
+    size_t refusedCount; // what the fault says; 0 for a container that reads
+};
+
+class RelatedNames : public Container, public testing::WithParamInterface<RelatedNamesRow>
+{
+};
+
+TEST_P(RelatedNames, AreReadUpToTheBoundAndAnEntryNamingMoreIsRefused)
+{
+    const RelatedNamesRow& row = GetParam();
+    std::vector<std::string> names;
+    for (size_t i = 0; i < row.names; ++i)
+        names.push_back("r" + std::to_string(1000000 + i).substr(1));
+    names.insert(names.begin() + static_cast<std::ptrdiff_t>(names.size() / 2), row.emptyNames,
+                 std::string());
+    const Bytes bytes = write({{ContType_Voice,
+                                {content(0x3F0800, "Lead", "3F0800-Voice.vce", {"0001-Waveform.wfm"}),
+                                 content(0x3F0801, "Many", "3F0801-Voice.vce", names)}}});
+    server.registered.clear();
+
+    auto data = readable(bytes);
+    unsigned int result = 0;
+    ProjectFile container(data.get(), OpenMode_Read, &server, 1, result);
+    EXPECT_EQ(result, row.result);
+    const ProjectFile::ReadFault& fault = container.getReadFault();
+    if (row.result != ContRes_Success)
+    {
+        EXPECT_TRUE(fault.found);
+        EXPECT_FALSE(fault.cutShort);
+        // The header, one catalogue record pair, the chunk's id, size and count, then the first entry:
+        // "Entr", its size, 21 bytes of fields, "Lead", "3F0800-Voice.vce" and one related name, each ended.
+        EXPECT_EQ(fault.offset, 64u + 16 + 12 + 8 + 21 + 5 + 17 + 18);
+        EXPECT_EQ(fault.relatedFiles, row.refusedCount);
+        EXPECT_TRUE(server.registered.empty());
+        return;
+    }
+    EXPECT_EQ(fault.relatedFiles, 0u);
+    std::vector<Entry> entries;
+    ASSERT_EQ(container.getEntryList(entries, ContType_Voice, 0x3F0801u), ContRes_Success);
+    ASSERT_EQ(entries.size(), 1u);
+    names.erase(std::remove(names.begin(), names.end(), std::string()), names.end());
+    EXPECT_EQ(entries[0].relatedFiles, names);
+}
+
+INSTANTIATE_TEST_SUITE_P(Container, RelatedNames,
+                         testing::Values(RelatedNamesRow{"None", 0, 0, ContRes_Success, 0},
+                                         RelatedNamesRow{"AFullDrumVoice", 73, 0, ContRes_Success, 0},
+                                         RelatedNamesRow{"TheBound", 256, 0, ContRes_Success, 0},
+                                         RelatedNamesRow{"TheBoundAndEmptyNames", 256, 40, ContRes_Success,
+                                                         0},
+                                         RelatedNamesRow{"OneMore", 257, 0, ContRes_BadFileFormat, 257},
+                                         RelatedNamesRow{"Thousands", 4000, 3, ContRes_BadFileFormat, 4000}),
+                         [](const testing::TestParamInfo<RelatedNamesRow>& info)
+                         { return std::string(info.param.name); });
 
 } // namespace
 

@@ -17,7 +17,8 @@ namespace ModelSrv
 // work child by child on contiguous images in that layout (see gatherImage). The payload form is the
 // id-tagged list of the children's payloads ended by 0xFFFF; the text form tags each child by name (or id)
 // and ends with the tag 0x00. Readers accept the children in any order, each exactly once; a malformed input
-// is refused as a whole before any child is stored.
+// is refused as a whole before any child is stored. A child is found by its id without walking the list
+// (getChildPart), so a node of thousands of children is filled in time linear in their number.
 //
 // Ownership: the node does not own its children; they must be destroyed before it.
 class KRVSYSSRV_EXPORT ModelNode : public ModelPart
@@ -70,6 +71,16 @@ protected:
 
     std::vector<ModelPart*> children;
     unsigned short nextChildId = 0;
+
+private:
+    // Adds a child at the end and notes whether the children still run in id order.
+    void appendChild(ModelPart* child);
+
+    // Whether the children's ids never fall from one child to the next: then a lookup by id is a binary
+    // search (most often a direct hit), else it walks the children. Ids only fall where a child is placed
+    // with an id of its own (a mirror, a load naming ids) or the ids went round; removals can put the order
+    // back.
+    bool childrenInIdOrder = true;
 };
 
 // Reports a text tag a node vector does not understand.

@@ -18,16 +18,20 @@ struct CONSOLE_EXPORT EditorFileVerdict
         kCutShort,
         kDamaged,
         kNewerVersion,
-        kVoicesDoNotFit
+        kVoicesDoNotFit,
+        kTooManyRelatedFiles
     };
     Kind kind = kSound;
     // kDamaged: the byte where the damage was found; kCutShort: the length of the file; kVoicesDoNotFit:
-    // the byte of the number of the first user voice left without a place.
+    // the byte of the number of the first user voice left without a place; kTooManyRelatedFiles: the byte
+    // where the entry naming them starts.
     unsigned int offset = 0;
     // kVoicesDoNotFit: that voice's place among the file's user voices (from 1), their count and its number.
     std::size_t voice = 0;
     std::size_t voices = 0;
     unsigned int number = 0;
+    // kTooManyRelatedFiles: how many related files that entry names.
+    std::size_t relatedFiles = 0;
     // kNewerVersion: the file's format version.
     std::string version;
     // kSound: the mode the file was saved in (0 voice, 5 multi), or -1 when it does not say.

@@ -6,6 +6,7 @@
 // The tables are the ones the instrument's work tree and all-data containers use, so the
 // names and numbers must never change.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -152,6 +153,13 @@ struct _ContentsSizeTable
         return static_cast<std::uint16_t>(normalVoiceSum + drumVoiceSum + mixingVoiceSum + sampleVoiceSum);
     }
 };
+
+// The related files one entry of a file may name. A voice names the waveforms it plays, at most one per
+// element or drum key (a drum voice has 73 keys), and nothing the instrument or this editor writes comes near
+// this. Each name becomes a leaf of the shared model and is saved back with the document, so an entry naming
+// more is refused as the file is read, before anything of it is applied: thousands of names would hold every
+// later load of the document too.
+inline constexpr std::size_t RelatedFiles_Max = 256;
 
 // One user content as the interface hands it out and takes it in.
 struct _ContentInfo

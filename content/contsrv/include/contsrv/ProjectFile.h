@@ -13,7 +13,8 @@
 // or stores to, wherever the file lives (FileLayer::loadData / storeData). Opened with
 // OpenMode_Read it parses the header, catalogue and entry chunks at once; every read is bounded by
 // its item, its chunk and the file, so a damaged container answers ContRes_ReadError,
-// ContRes_SeekError or ContRes_BadFileFormat and never reads outside its bytes. Opened with
+// ContRes_SeekError or ContRes_BadFileFormat and never reads outside its bytes. An entry naming more
+// related files than RelatedFiles_Max is refused there too (ContRes_BadFileFormat). Opened with
 // OpenMode_Write it collects entry lists (saveContentData) and builds the container with
 // writeContainer(), which the destructor runs when the owner has not: the owner checks the
 // returned code (also kept in getWriteResult()) and stores the bytes only on success.
@@ -150,12 +151,14 @@ public:
     // The first place where reading the container found it wanting: the offset (from the start of the
     // file) of the part it could not take, and whether that part runs past the end of the file (the
     // file is cut short) or holds bytes that make no sense there. Also kept where a short catalogue
-    // or entry chunk is read as empty rather than refused.
+    // or entry chunk is read as empty rather than refused. An entry refused for naming more related files
+    // than RelatedFiles_Max says how many it names (else 0); its offset is the entry's.
     struct ReadFault
     {
         bool found = false;
         bool cutShort = false;
         unsigned int offset = 0;
+        std::size_t relatedFiles = 0;
     };
     const ReadFault& getReadFault() const { return m_readFault; }
 
@@ -181,7 +184,8 @@ protected:
     unsigned int readEntryData(_ContType type, EntryElement& entry, std::unique_ptr<Data>& data);
     std::string workDirectory(_ContType type) const;
     // Keeps the first fault and answers `result`.
-    unsigned int noteFault(unsigned int result, unsigned int offset, bool cutShort);
+    unsigned int noteFault(unsigned int result, unsigned int offset, bool cutShort,
+                           std::size_t relatedFiles = 0);
 
     Catalogue m_catalogue;
     bool m_writeOnDestroy = false;

@@ -266,10 +266,11 @@ unsigned int ProjectFile::getContentNumber(_ContType type, const char* fileName)
 // ---------------------------------------------------------------------------------------------
 // Reading
 
-unsigned int ProjectFile::noteFault(unsigned int result, unsigned int offset, bool cutShort)
+unsigned int ProjectFile::noteFault(unsigned int result, unsigned int offset, bool cutShort,
+                                    std::size_t relatedFiles)
 {
     if (!m_readFault.found)
-        m_readFault = {true, cutShort, offset};
+        m_readFault = {true, cutShort, offset, relatedFiles};
     return result;
 }
 
@@ -417,14 +418,20 @@ unsigned int ProjectFile::readJSFCubeEntryInformation(_ContType type, _DataFileI
         size_t pos = chunk->payloadOffset();
         if (!takeText(bytes, itemEnd, pos, entry.name) || !takeText(bytes, itemEnd, pos, entry.fileName))
             return noteFault(ContRes_BadFileFormat, item, false);
+        std::size_t named = 0;
         while (pos < itemEnd)
         {
             std::string related;
             if (!takeText(bytes, itemEnd, pos, related))
                 return noteFault(ContRes_BadFileFormat, item, false);
-            if (!related.empty())
+            if (related.empty())
+                continue;
+            // Past the bound the names are only counted, for the refusal to say how many there are.
+            if (++named <= RelatedFiles_Max)
                 entry.relatedFiles.push_back(std::move(related));
         }
+        if (named > RelatedFiles_Max)
+            return noteFault(ContRes_BadFileFormat, item, false, named);
         if (!chunk->seekPayload(static_cast<unsigned int>(itemEnd)))
             return noteFault(ContRes_ReadError, item, false);
 
