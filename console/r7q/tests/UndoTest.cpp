@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+#include <vector>
+
 #include "ConsoleTestSupport.h"
 #include "memapi/ParamInfo.h"
 #include "r7q/R7QQObject.h"
@@ -256,6 +260,11 @@ struct GestureRow
     int redoDepth;
     std::vector<int> undoneA;
 };
+
+void PrintTo(const GestureRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class UndoGestures : public Undo, public testing::WithParamInterface<GestureRow>
 {
