@@ -416,11 +416,11 @@ echo "$changed" | awk '$3 == "Cutoff" && $4 == 1 && $6 > $5 {found = 1} END {exi
     [ "$(echo "$changed" | grep -c .)" -eq 1 ] ||
     { fail "the dragged Cutoff knob of part 1 is not the one parameter the saved session changed"; tail_of "$work/changed.log"; }
 
-# 2b. Ten drags of that knob, each further up its dial (three of them finer for their second half, with Shift
-#     pressed while the button is held, as a musician turns finer), then Ctrl+Z ten times: each Ctrl+Z takes one
-#     drag back in the editor, newest first (the knob and its value show in turn what they showed before that
-#     drag), and no Z reaches the host, whose own undo would take back an edit of the musician's arrangement.
-#     The session is saved again afterwards, for step 3.
+# 2b. Ten drags of that knob, each further up its dial (three of them finer, with Shift pressed right after the
+#     button, as a musician turns finer), then Ctrl+Z ten times: each Ctrl+Z takes one drag back in the editor,
+#     newest first (the knob and its value show in turn what they showed before that drag), and no Z reaches
+#     the host, whose own undo would take back an edit of the musician's arrangement. The session is saved
+#     again afterwards, for step 3.
 undo_start=$(date +%s)
 # dial <name>: the knob with its value beside it, the pointer out of its way.
 dial() {
@@ -446,15 +446,18 @@ listener=$!
 sleep 0.5
 unit=0
 for drag in 1 2 3 4 5 6 7 8 9 10; do
-    # shellcheck disable=SC2046
-    xdotool mousemove $(arc $unit 6) mousedown 1 sleep 0.05 $(along $unit $((unit + 3)))
-    unit=$((unit + 3))
     case $drag in
     3 | 6 | 9)
-        xdotool keydown shift sleep 0.05 $(along $unit $((unit + 6))) mouseup 1 keyup shift
-        unit=$((unit + 6))
+        # shellcheck disable=SC2046
+        xdotool mousemove $(arc $unit 6) mousedown 1 sleep 0.05 keydown shift sleep 0.05 \
+            $(along $unit $((unit + 9))) mouseup 1 keyup shift
+        unit=$((unit + 9))
         ;;
-    *) xdotool mouseup 1 ;;
+    *)
+        # shellcheck disable=SC2046
+        xdotool mousemove $(arc $unit 6) mousedown 1 sleep 0.05 $(along $unit $((unit + 3))) mouseup 1
+        unit=$((unit + 3))
+        ;;
     esac
     dial "$drag"
     differ "dial-$((drag - 1))" "dial-$drag" 20 || { shot failed-drag; fail "drag $drag of the knob changed nothing it shows"; }
