@@ -115,10 +115,7 @@ R7QIMemAPI::R7QIMemAPI(Bare)
 {
 }
 
-R7QIMemAPI::~R7QIMemAPI()
-{
-    delete m_pendingRecord.data();
-}
+R7QIMemAPI::~R7QIMemAPI() = default;
 
 int R7QIMemAPI::Init_R7QIMemAPI()
 {

@@ -163,7 +163,11 @@ int R7QIMemAPI::MAPI_performUndoRedo(bool undo)
         ApiLock lock(apiMutex());
         announceUndoRedoStatus();
     }
-    m_restartAfterUndo = true;
+    // What is edited next is a step of its own, a gesture under way included: a step taken before would now
+    // restore values the undo or redo already changed.
+    m_undoGroupOwner = nullptr;
+    m_groupHasStep = false;
+    m_gestureHasStep = false;
     return result;
 }
 
@@ -244,32 +248,44 @@ int R7QIMemAPI::MAPI_disconnectBeforeTypeChange(TMemProxy* proxy)
 void R7QIMemAPI::newUndoAction()
 {
     m_undoGroupOwner = nullptr;
+    m_groupHasStep = false;
 }
 
 // --- grouping a widget's events into undo steps ---------------------------------------------------------
+// A mouse gesture (a press, or the double click Qt gives in place of a quick second press, to its release) is
+// one step; so are a widget's key and wheel events until the undo timer fires or another widget has them.
+// The record of a step is taken right before the event that changes a value, never earlier: a record kept
+// across events (a lone modifier key, a press that changes nothing yet) goes stale when anything else changes
+// the value meanwhile, and would be pushed as a step that restores the wrong value or be lost to another
+// widget's events. Each event of a gesture or group is recorded until one changes a value.
 
-void R7QIMemAPI::takePendingRecord(TMemProxy* proxy)
+bool R7QIMemAPI::runRecorded(TMemProxy* proxy, bool record, const std::function<void()>& edit)
 {
-    if (!proxy->isUndoEnable())
-        return;
-    delete m_pendingRecord.data();
-    m_pendingRecord = save4undo(proxy);
-    m_pendingProxy = proxy;
+    if (!record || !proxy->isUndoEnable())
+    {
+        edit();
+        return false;
+    }
+    auto* before = save4undo(proxy);
+    edit();
+    QBuffer* after = save4undo(proxy);
+    const bool changed = !sameRecord(after, before);
+    delete after;
+    if (!changed || before->size() == 0)
+    {
+        delete before;
+        return false;
+    }
+    (void)pushUndoObject(before, true, true, false);
+    return true;
 }
 
-void R7QIMemAPI::settlePendingRecord(TMemProxy* proxy)
+void R7QIMemAPI::startGesture(QObject* widget, TMemProxy* proxy)
 {
-    if (!m_pendingRecord || m_pendingProxy != proxy)
-        return;
-    QBuffer* now = save4undo(proxy);
-    if (!sameRecord(now, m_pendingRecord.data()))
-    {
-        QBuffer* pending = m_pendingRecord.data();
-        m_pendingRecord = nullptr;
-        m_pendingProxy = nullptr;
-        (void)pushUndoObject(pending, true, true, false);
-    }
-    delete now;
+    m_gestureWidget = widget;
+    m_gestureProxy = proxy;
+    m_gestureHasStep = false;
+    m_undoGroupOwner = nullptr;
 }
 
 void R7QIMemAPI::notifyEditGesture(TMemProxy* proxy, int eventType)
@@ -292,68 +308,50 @@ bool R7QIMemAPI::eventFilter(QObject* watched, QEvent* event)
     switch (event->type())
     {
     case QEvent::MouseButtonPress:
-    {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        TMemProxy* proxy = widgetProxy->realMemoryProxy(mouse);
-        if (!proxy || proxy->disabledUI())
-            return false;
-        notifyEditGesture(proxy, QEvent::MouseButtonPress);
-        m_restartAfterUndo = false;
-        takePendingRecord(proxy);
-        if ((mouse->modifiers() & Qt::ControlModifier) && mouse->button() == Qt::LeftButton &&
-            proxy->numDefaultKind() > 0)
-        {
-            if (mouse->modifiers() & Qt::ShiftModifier)
-                (void)proxy->reset2AltDefaults(0);
-            else
-                (void)proxy->reset2defaults(0);
-        }
-        else
-        {
-            (void)watched->event(event);
-        }
-        settlePendingRecord(proxy);
-        return true;
-    }
     case QEvent::MouseButtonDblClick:
     {
         auto* mouse = static_cast<QMouseEvent*>(event);
         TMemProxy* proxy = widgetProxy->realMemoryProxy(mouse);
         if (!proxy || proxy->disabledUI())
             return false;
-        if (!((mouse->modifiers() & Qt::ControlModifier) && mouse->button() == Qt::LeftButton &&
-              proxy->numDefaultKind() > 0))
-            (void)watched->event(event);
-        settlePendingRecord(proxy);
+        // The second press of a double click reaches the widget as the double click alone, and starts a drag
+        // as a press does.
+        notifyEditGesture(proxy, QEvent::MouseButtonPress);
+        startGesture(watched, proxy);
+        const bool reset = (mouse->modifiers() & Qt::ControlModifier) && mouse->button() == Qt::LeftButton &&
+                           proxy->numDefaultKind() > 0;
+        if (reset && event->type() == QEvent::MouseButtonDblClick)
+            return true;
+        m_gestureHasStep = runRecorded(proxy, true,
+                                       [&]
+                                       {
+                                           if (!reset)
+                                               (void)watched->event(event);
+                                           else if (mouse->modifiers() & Qt::ShiftModifier)
+                                               (void)proxy->reset2AltDefaults(0);
+                                           else
+                                               (void)proxy->reset2defaults(0);
+                                       });
         return true;
     }
     case QEvent::MouseMove:
-    {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->buttons() == Qt::NoButton)
-            return false;
-        TMemProxy* proxy = widgetProxy->realMemoryProxy(mouse);
-        if (!proxy || proxy->disabledUI())
-            return false;
-        notifyEditGesture(proxy, QEvent::MouseMove);
-        if (m_restartAfterUndo)
-        {
-            m_restartAfterUndo = false;
-            takePendingRecord(proxy);
-        }
-        (void)watched->event(event);
-        settlePendingRecord(proxy);
-        return true;
-    }
     case QEvent::MouseButtonRelease:
     {
         auto* mouse = static_cast<QMouseEvent*>(event);
+        const bool release = event->type() == QEvent::MouseButtonRelease;
+        if (!release && mouse->buttons() == Qt::NoButton)
+            return false;
         TMemProxy* proxy = widgetProxy->realMemoryProxy(mouse);
         if (!proxy || proxy->disabledUI())
             return false;
-        notifyEditGesture(proxy, QEvent::MouseButtonRelease);
-        (void)watched->event(event);
-        settlePendingRecord(proxy);
+        notifyEditGesture(proxy, event->type());
+        // A gesture whose press this widget did not see (it went to another window) starts here.
+        if (m_gestureWidget.data() != watched || m_gestureProxy != proxy)
+            startGesture(watched, proxy);
+        if (runRecorded(proxy, !m_gestureHasStep, [&] { (void)watched->event(event); }))
+            m_gestureHasStep = true;
+        if (release)
+            m_gestureWidget = nullptr;
         return true;
     }
     case QEvent::KeyPress:
@@ -364,10 +362,10 @@ bool R7QIMemAPI::eventFilter(QObject* watched, QEvent* event)
         if (m_undoGroupOwner.data() != watched)
         {
             m_undoGroupOwner = watched;
-            takePendingRecord(widgetProxy);
+            m_groupHasStep = false;
         }
-        (void)watched->event(event);
-        settlePendingRecord(widgetProxy);
+        if (runRecorded(widgetProxy, !m_groupHasStep, [&] { (void)watched->event(event); }))
+            m_groupHasStep = true;
         if (m_editor)
             m_editor->startUndoTimer();
         return true;

@@ -4,6 +4,7 @@
 // count their armings, and a fixture that makes memory APIs through the exported factory.
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QThread>
 #include <QWidget>
 
@@ -428,7 +429,12 @@ protected:
     }
     void mouseReleaseEvent(QMouseEvent*) override {}
     void wheelEvent(QWheelEvent*) override { setValue(value() + 1); }
-    void keyPressEvent(QKeyEvent*) override { setValue(value() + 1); }
+    // A modifier alone changes nothing, as on the editor's knobs (Shift there only makes a drag finer).
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() != Qt::Key_Shift && event->key() != Qt::Key_Control)
+            setValue(value() + 1);
+    }
 };
 
 // Runs the GUI thread's events until the condition holds or 60 s pass (a sanitizer build on a busy machine

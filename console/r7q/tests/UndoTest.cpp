@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+#include <vector>
+
 #include "ConsoleTestSupport.h"
 #include "memapi/ParamInfo.h"
 #include "r7q/R7QQObject.h"
@@ -230,6 +234,128 @@ TEST_F(Undo, ADragIsOneStepAndAnUnchangedDragPushesNothing)
     ASSERT_EQ(api->MAPI_performUndoRedo(true), 0);
     EXPECT_EQ(get(50, 12, 0), 40);
 }
+
+// Each row: what a person does to two knobs, A (part 1's volume) and B (its pan), both at 40 before. A move
+// with the button held turns the knob under it one up, "Up" turns it one up from the keyboard, a lone Shift
+// changes nothing. Every drag and every key group that changes a value leaves exactly one step, however the
+// drag starts and whatever keys, undos and redos come around it; undoing the steps left, one at a time,
+// gives A the values listed, newest first.
+enum class Act
+{
+    pressA,
+    doubleClickA, // the second press of a quick second click, which Qt gives as the double click alone
+    moveA,
+    releaseA,
+    shiftA,
+    shiftB,
+    upA,
+    undo,
+    redo
+};
+
+struct GestureRow
+{
+    const char* name;
+    std::vector<Act> acts;
+    int redoDepth;
+    std::vector<int> undoneA;
+};
+
+void PrintTo(const GestureRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class UndoGestures : public Undo, public testing::WithParamInterface<GestureRow>
+{
+protected:
+    void act(Act what, ValueWidget& a, ValueWidget& b)
+    {
+        const QPointF at(1, 1);
+        const auto mouse = [&](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons)
+        {
+            QMouseEvent event(type, at, at, button, buttons, Qt::NoModifier);
+            QCoreApplication::sendEvent(&a, &event);
+        };
+        const auto key = [](QWidget& widget, Qt::Key code)
+        {
+            QKeyEvent event(QEvent::KeyPress, code,
+                            code == Qt::Key_Shift ? Qt::ShiftModifier : Qt::NoModifier);
+            QCoreApplication::sendEvent(&widget, &event);
+        };
+        switch (what)
+        {
+        case Act::pressA:
+            mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+            break;
+        case Act::doubleClickA:
+            mouse(QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton);
+            break;
+        case Act::moveA:
+            mouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton);
+            break;
+        case Act::releaseA:
+            mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+            break;
+        case Act::shiftA:
+            key(a, Qt::Key_Shift);
+            break;
+        case Act::shiftB:
+            key(b, Qt::Key_Shift);
+            break;
+        case Act::upA:
+            key(a, Qt::Key_Up);
+            break;
+        case Act::undo:
+            ASSERT_EQ(api->MAPI_performUndoRedo(true), 0);
+            break;
+        case Act::redo:
+            ASSERT_EQ(api->MAPI_performUndoRedo(false), 0);
+            break;
+        }
+    }
+};
+
+TEST_P(UndoGestures, EveryDragAndKeyGroupThatChangesAValueLeavesOneStep)
+{
+    // The key groups last the whole row: no timer ends them.
+    QApplication::setCursorFlashTime(60000);
+    ValueWidget a(api, 50, 12, 0);
+    ValueWidget b(api, 50, 13, 0);
+    set(50, 12, 0, 40);
+    set(50, 13, 0, 40);
+    for (const Act what : GetParam().acts)
+        act(what, a, b);
+    EXPECT_EQ(api->undoDepth(true), static_cast<int>(GetParam().undoneA.size()));
+    EXPECT_EQ(api->undoDepth(false), GetParam().redoDepth);
+    std::vector<int> undone;
+    while (api->MAPI_canUndoRedo(true) == 0 && undone.size() < 20)
+    {
+        ASSERT_EQ(api->MAPI_performUndoRedo(true), 0);
+        undone.push_back(get(50, 12, 0));
+    }
+    EXPECT_EQ(undone, GetParam().undoneA);
+    EXPECT_EQ(get(50, 13, 0), 40);
+}
+
+using enum Act;
+INSTANTIATE_TEST_SUITE_P(
+    Undo, UndoGestures,
+    testing::Values(
+        GestureRow{"ASecondDragStartedByADoubleClick",
+                   {pressA, moveA, releaseA, doubleClickA, moveA, moveA, releaseA},
+                   0,
+                   {41, 40}},
+        GestureRow{"ALoneShiftOnAnotherKnobDuringTheDrag", {pressA, shiftB, moveA, moveA, releaseA}, 0, {40}},
+        GestureRow{"ShiftOnTheDraggedKnobHalfWay",
+                   {pressA, moveA, shiftA, moveA, shiftA, releaseA, shiftA},
+                   0,
+                   {40}},
+        GestureRow{
+            "ALoneShiftAfterTheUndoKeepsTheRedo", {pressA, moveA, releaseA, shiftA, undo, shiftA}, 1, {}},
+        GestureRow{"AKeyAfterTheUndoOfItsGroup", {upA, upA, undo, upA, upA}, 0, {40}},
+        GestureRow{"AnUndoHalfWayThroughADrag", {pressA, moveA, undo, moveA, moveA, releaseA}, 0, {40}}),
+    [](const testing::TestParamInfo<GestureRow>& info) { return std::string(info.param.name); });
 
 TEST_F(Undo, ControlClickResetsToTheDefaultAsOneStep)
 {

@@ -132,6 +132,10 @@ public:
     // A key event of the X server as it reaches the container's window, before any widget has it.
     void keyArrives(const QKeyEvent& event)
     {
+        // Qt leaves the focus on a widget that was hidden (or whose page was), and hands it every key: such a
+        // widget gives the focus up first, so the key goes where it would with nothing in focus.
+        if (QWidget* focus = focusWidget(); focus && !shownWhole(*focus))
+            focus->clearFocus();
         bool focusLost = false;
         const bool fromKeyboard = m_origins.fromKeyboard(event, focusLost);
         if (focusLost)
@@ -172,10 +176,16 @@ private:
     // the entry leaves (a lone Shift for a capital, a shortcut) does not go on either. A host handed a key
     // may give the editor's main widget the focus again (Ardour's plug-in window calls the view's onFocus),
     // which would end the entry in the middle of a word.
+    // Only while the entry is shown: one that was hidden with the focus takes no key.
     bool textEntryHasTheKeyboard() const
     {
         const QWidget* focus = focusWidget();
-        return focus && focus->testAttribute(Qt::WA_InputMethodEnabled);
+        return focus && focus->testAttribute(Qt::WA_InputMethodEnabled) && shownWhole(*focus);
+    }
+
+    static bool shownWhole(const QWidget& widget)
+    {
+        return widget.isVisible() && widget.window() && widget.window()->isVisible();
     }
 
     bool send(const QKeyEvent& event, std::uint8_t kind)

@@ -574,6 +574,39 @@ TEST_F(X11EmbedKeyboard, ANameWithCapitalsLandsInANameFieldAndNoKeyReachesTheHos
     EXPECT_TRUE(host.keys().empty()) << host.keys().size() << " key events reached the host";
 }
 
+// Qt leaves the focus on a name field that is hidden while it has it, alone or with its page (the editor's
+// pages switch so). The field takes no key then: Space goes to the host once, pressed and released, as with
+// nothing in focus, and the name stays as it was.
+TEST_F(X11EmbedKeyboard, AHiddenNameFieldTakesNoKeyAndSpaceReachesTheHostOnce)
+{
+    const xcb_keycode_t space = host.keycode(' ');
+    ASSERT_NE(space, 0);
+    field->setFocusPolicy(Qt::ClickFocus);
+    for (const bool pageHidden : {false, true})
+    {
+        SCOPED_TRACE(pageHidden ? "its page hidden" : "the field hidden");
+        auto* page = new QWidget(place->container());
+        page->setGeometry(0, 40, 400, 160);
+        auto* name = new CNameEditor(page, "voiceName");
+        name->setGeometry(10, 10, 200, 20);
+        name->setText(QStringLiteral("Init"));
+        page->show();
+        clickOn(name);
+        ASSERT_TRUE(runUntil([&] { return editorHasTheKeyboard() && name->hasFocus(); }));
+        (pageHidden ? page : static_cast<QWidget*>(name))->hide();
+        ASSERT_EQ(QApplication::focusWidget(), name) << "the hidden field no longer has the focus";
+        const std::vector<Key> before = host.keys();
+        host.type(space);
+        std::vector<Key> expected = before;
+        expected.insert(expected.end(), {Key(XCB_KEY_PRESS, space), Key(XCB_KEY_RELEASE, space)});
+        EXPECT_TRUE(runUntil([&] { return host.keys().size() >= expected.size(); }));
+        runFor(std::chrono::milliseconds(300));
+        EXPECT_EQ(host.keys(), expected);
+        EXPECT_EQ(name->text().toStdString(), "Init");
+        delete page;
+    }
+}
+
 TEST_F(X11EmbedKeyboard, AKeyThatCameThroughTheViewsKeyCallsIsNotSentToTheHostAgain)
 {
     click(field);

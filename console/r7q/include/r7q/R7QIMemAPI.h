@@ -44,6 +44,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -641,11 +642,12 @@ private:
     int readVSTParam(quint32 id, int which, int* status);
     // The arpeggio rule's voice for a part: the row of the type, written while sending is stopped.
     void applyArpeggioVoice(short part, int type);
-    // Undo helpers: a widget's record, the pending record taken before an edit and its settling, the
-    // announcement of the undo state.
+    // Undo helpers: a widget's record; an edit run with the proxy's record taken before it, pushed as an undo
+    // step when the edit changed the proxy's values (answers whether it did so; with record false the edit
+    // runs alone); the start of a mouse gesture; the announcement of the undo state.
     QBuffer* save4undo(TMemProxy* proxy);
-    void takePendingRecord(TMemProxy* proxy);
-    void settlePendingRecord(TMemProxy* proxy);
+    bool runRecorded(TMemProxy* proxy, bool record, const std::function<void()>& edit);
+    void startGesture(QObject* widget, TMemProxy* proxy);
     void announceUndoRedoStatus();
     void notifyEditGesture(TMemProxy* proxy, int eventType);
 
@@ -658,10 +660,14 @@ private:
     QVector<QBuffer*> m_redoStack;
     bool m_canUndo = false;
     bool m_canRedo = false;
+    // The widget whose key and wheel events make the current group, and whether the group has its step.
     QPointer<QObject> m_undoGroupOwner;
-    QPointer<QBuffer> m_pendingRecord;
-    TMemProxy* m_pendingProxy = nullptr;
-    bool m_restartAfterUndo = false;
+    bool m_groupHasStep = false;
+    // The mouse gesture under way (from a press to its release): its widget and proxy, and whether it has its
+    // step. The proxy is compared, never called.
+    QPointer<QObject> m_gestureWidget;
+    const TMemProxy* m_gestureProxy = nullptr;
+    bool m_gestureHasStep = false;
     // Guarded.
     QHash<TMemProxy*, QList<TypeChangeSlot>> m_typeChangeReceivers;
     // The thread applying a plug-in value; 0 when none.

@@ -18,6 +18,7 @@
 #     session modified by that rename ("*" in its title, the session saved just before);
 #  2. part 1's Cutoff knob is dragged; the session saved then holds that parameter's new value and no other
 #     change (read back by editor-gui.lua);
+#  2b. ten drags of that knob then ten Ctrl+Z: each takes one drag back in the editor, and no Z reaches the host;
 #  3. the editor's window is closed and opened again, and still holds the editor, the session saved before
 #     not modified by that; then the generic controls and back: the editor where and as at its first opening;
 #  4. the plug-in is removed while its editor is open: the window goes;
@@ -440,6 +441,69 @@ changed=$(grep '^changed:' "$work/changed.log")
 echo "$changed" | awk '$3 == "Cutoff" && $4 == 1 && $6 > $5 {found = 1} END {exit !found}' &&
     [ "$(echo "$changed" | grep -c .)" -eq 1 ] ||
     { fail "the dragged Cutoff knob of part 1 is not the one parameter the saved session changed"; tail_of "$work/changed.log"; }
+
+# 2b. Ten drags of that knob, each further up its dial (three of them finer, with Shift pressed right after the
+#     button, as a musician turns finer), then Ctrl+Z ten times: each Ctrl+Z takes one drag back in the editor,
+#     newest first (the knob and its value show in turn what they showed before that drag), and no Z reaches
+#     the host, whose own undo would take back an edit of the musician's arrangement. The session is saved
+#     again afterwards, for step 3.
+undo_start=$(date +%s)
+# dial <name>: the knob with its value beside it, the pointer out of its way.
+dial() {
+    xdotool mousemove $((inner_x + 980)) $((inner_y + 200))
+    sleep 0.6
+    import -window root -crop 90x44+$((knob_x - 22))+$((knob_y - 22)) "$work/dial-$1.png" 2>/dev/null
+}
+# arc <unit> [radius]: the point that many 5 degree units on from the knob's lower left, 28 pixels from its
+# middle or as far as said (a press lies on the knob), "x y".
+arc() {
+    awk -v u="$1" -v r="${2:-28}" -v x="$knob_x" -v y="$knob_y" \
+        'BEGIN {a = (230 - 5 * u) * atan2(0, -1) / 180; printf "%d %d", x + r * cos(a), y - r * sin(a)}'
+}
+# along <from> <to>: xdotool's moves through the dial's points between two units.
+along() {
+    for u in $(seq $(($1 + 1)) "$2"); do
+        printf ' mousemove %s sleep 0.03' "$(arc "$u")"
+    done
+}
+dial 0
+xev -id "$editor" -event keyboard >"$work/xev-undo.log" 2>&1 &
+listener=$!
+sleep 0.5
+unit=0
+for drag in 1 2 3 4 5 6 7 8 9 10; do
+    case $drag in
+    3 | 6 | 9)
+        # shellcheck disable=SC2046
+        xdotool mousemove $(arc $unit 6) mousedown 1 sleep 0.05 keydown shift sleep 0.05 \
+            $(along $unit $((unit + 9))) mouseup 1 keyup shift
+        unit=$((unit + 9))
+        ;;
+    *)
+        # shellcheck disable=SC2046
+        xdotool mousemove $(arc $unit 6) mousedown 1 sleep 0.05 $(along $unit $((unit + 3))) mouseup 1
+        unit=$((unit + 3))
+        ;;
+    esac
+    dial "$drag"
+    differ "dial-$((drag - 1))" "dial-$drag" 20 || { shot failed-drag; fail "drag $drag of the knob changed nothing it shows"; }
+done
+alive "ten drags"
+for drag in 10 9 8 7 6 5 4 3 2 1; do
+    xdotool key ctrl+z
+    dial "undone-$drag"
+    differ "dial-$((drag - 1))" "dial-undone-$drag" 10 &&
+        { shot failed-undo; fail "Ctrl+Z number $((11 - drag)) did not take drag $drag back ($(compare -metric AE "$work/dial-$((drag - 1)).png" "$work/dial-undone-$drag.png" null: 2>&1) pixels differ)"; }
+done
+sleep 0.5
+kill "$listener" 2>/dev/null
+wait "$listener" 2>/dev/null
+reached=$(grep -A 3 '^KeyPress event' "$work/xev-undo.log" | grep -c 'keysym 0x7a, z')
+[ "$reached" -eq 0 ] || fail "$reached of the ten Ctrl+Z after the knob's drags reached the host"
+alive "ten undos"
+xdotool key --window "$main" ctrl+s
+sleep 2
+echo "ten drags undone one by one in the editor: $(($(date +%s) - undo_start)) s"
 
 # 3. Closed and opened again; the session saved before is not modified by that.
 case $(xdotool getwindowname "$main") in
