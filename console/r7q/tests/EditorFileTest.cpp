@@ -2298,6 +2298,8 @@ TEST_F(Commands, AFileHandedOverDuringACompareSavesTheEditsNotTheReferenceAndThe
     ASSERT_TRUE(api->getR7QEditorFileData(open));
     EXPECT_EQ(firstDifference(open, incoming), -1);
     api->MAPI_setVSTConnectInterface(nullptr);
+}
+
 namespace related_names
 {
 // The editor file of tests/data whose first user-voice entry (slot 3F0800, at byte 364) also names 1,500
