@@ -976,7 +976,11 @@ TEST_P(CloseWhileTheStartsSyncRuns, AsksAtOnceAndFollowsTheAnswer)
         { return filledTo(5) && program->out().find(kOnlineLine) == std::string::npos; };
         ASSERT_NO_FATAL_FAILURE(closeWhileTransferring(by, answer, running, step));
         if (answer == Answer::StopAndClose)
+        {
+            // Closed from the stopped sync's dialog: the editor was never ready.
+            EXPECT_EQ(program->out().find(kReadyLine), std::string::npos) << report(step + ": the end");
             continue;
+        }
         ASSERT_TRUE(program->waitForOutput(kOnlineLine, kStartLimitMs)) << report(step + ": the sync's end");
         ASSERT_TRUE(program->waitForOutput(kReadyLine, kStartLimitMs)) << report(step + ": ready");
         (void)program->waitUntil([] { return false; }, 1000);
@@ -988,8 +992,11 @@ TEST_P(CloseWhileTheStartsSyncRuns, AsksAtOnceAndFollowsTheAnswer)
 
 INSTANTIATE_TEST_SUITE_P(Starts, CloseWhileTheStartsSyncRuns, testing::Range(0, 4));
 
-// The data sync dialog (under the 24-pixel menu bar): its ALL button, and its bar (at 220, 366 on the dialog)
-// on the row the test looks at, filled from the left as it sends.
+// The data sync dialog (under the 24-pixel menu bar): a spot of its title, its ALL button, and its bar (at
+// 220, 366 on the dialog) on the row the test looks at, filled from the left as it sends.
+constexpr int kDataSyncTitleX = 120;
+constexpr int kDataSyncTitleY = 95;
+const std::string kDataSyncTitleColour = "255,153,0";
 constexpr int kDataSyncAllX = 504;
 constexpr int kDataSyncAllY = 24 + 187;
 constexpr int kDataSyncBarRow = 24 + 366 + 5;
@@ -1005,8 +1012,11 @@ TEST_F(StandaloneJourney, ACloseDuringADataSyncAsksAtOnceAndFollowsTheAnswer)
     ASSERT_TRUE(press("ctrl+d"));
     const auto filledTo = [&](int at)
     { return watch.pixel(window, kSyncBarLeft + at, kDataSyncBarRow) == kDataSyncBarFill; };
-    // ALL, then START (Return); a person waits until the dialog shows.
-    (void)settledPicture(window);
+    // ALL, then START (Return), once the dialog shows.
+    ASSERT_TRUE(
+        pollFor([&] { return watch.pixel(window, kDataSyncTitleX, kDataSyncTitleY) == kDataSyncTitleColour; },
+                kToolLimitMs))
+        << report("the data sync dialog");
     ASSERT_TRUE(
         tool({"mousemove", "--window", window, std::to_string(kDataSyncAllX), std::to_string(kDataSyncAllY)}))
         << report("ALL");

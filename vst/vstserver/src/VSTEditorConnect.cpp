@@ -452,7 +452,8 @@ bool CVSTEditorConnect::stopTransferToClose()
     const int answer = NS_Utilities::AutoAdjustMessageBox::question(
         mainWidget(), editor ? editor->DSL_moduleName() : QString(), QLatin1String(kStopTransferQuestion),
         kQuestionButtonWidth, 0, QMessageBox::Yes | QMessageBox::No, QMessageBox::No, QMessageBox::No);
-    // The program began to end while the question showed: its end closes the window itself.
+    // No: the transfer goes on and the window stays. The program began to end while the question showed: its
+    // end closes the window itself.
     if (answer != QMessageBox::Yes || NS_Utilities::dialogSeam().programEnding() || !m_api)
         return false;
     // The transfer may have ended by itself while the question showed; what still runs is stopped by the
