@@ -750,6 +750,9 @@ protected:
         EXPECT_EQ(program->exitCode(), 0) << report(step + ": the end");
     }
 
+    // Five starts closed while the start's sync runs (below).
+    void closeWhileTheStartsSyncRuns(int group);
+
     Display display;
     // After the display: it goes before the server does.
     WindowWatch watch;
@@ -947,19 +950,16 @@ const std::string kOnlineLine = "Online with";
 // Ctrl+W or the window's close button while the start's sync runs (the voices synchronised too, so that it
 // runs for seconds), the moment its bar has filled to a column: the question shows at once while the sync
 // still runs, and its answer is followed. A close refused (Go on) is not done later: the sync ends, the
-// editor is ready and the window stays. Twenty starts in four groups, which the journey's shards run side by
-// side: the moments spread over the first 60 % of the bar, each way of closing with each answer.
-class CloseWhileTheStartsSyncRuns : public StandaloneJourney, public testing::WithParamInterface<int>
-{
-};
-
-TEST_P(CloseWhileTheStartsSyncRuns, AsksAtOnceAndFollowsTheAnswer)
+// editor is ready and the window stays. Twenty starts in four groups of five (starts 5 g to 5 g + 4), which
+// the journey's shards run side by side: the moments spread over the first 60 % of the bar, each way of
+// closing with each answer.
+void StandaloneJourney::closeWhileTheStartsSyncRuns(int group)
 {
     ASSERT_NO_FATAL_FAILURE(keepPreferences({{564, 1}}));
     constexpr int kStartsPerGroup = 5;
     for (int one = 0; one < kStartsPerGroup; ++one)
     {
-        const int start = GetParam() * kStartsPerGroup + one;
+        const int start = group * kStartsPerGroup + one;
         const CloseBy by = start % 4 < 2 ? CloseBy::CtrlW : CloseBy::CloseButton;
         const Answer answer = start % 2 == 0 ? Answer::StopAndClose : Answer::GoOn;
         const int column = 5 + start * kSyncBarColumns * 3 / 100;
@@ -990,7 +990,25 @@ TEST_P(CloseWhileTheStartsSyncRuns, AsksAtOnceAndFollowsTheAnswer)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Starts, CloseWhileTheStartsSyncRuns, testing::Range(0, 4));
+TEST_F(StandaloneJourney, ACloseWhileTheStartsSyncRunsAsksAtOnceAndFollowsTheAnswerStarts0To4)
+{
+    closeWhileTheStartsSyncRuns(0);
+}
+
+TEST_F(StandaloneJourney, ACloseWhileTheStartsSyncRunsAsksAtOnceAndFollowsTheAnswerStarts5To9)
+{
+    closeWhileTheStartsSyncRuns(1);
+}
+
+TEST_F(StandaloneJourney, ACloseWhileTheStartsSyncRunsAsksAtOnceAndFollowsTheAnswerStarts10To14)
+{
+    closeWhileTheStartsSyncRuns(2);
+}
+
+TEST_F(StandaloneJourney, ACloseWhileTheStartsSyncRunsAsksAtOnceAndFollowsTheAnswerStarts15To19)
+{
+    closeWhileTheStartsSyncRuns(3);
+}
 
 // The data sync dialog (under the 24-pixel menu bar): a spot of its title, its ALL button, and its bar (at
 // 220, 366 on the dialog) on the row the test looks at, filled from the left as it sends.
