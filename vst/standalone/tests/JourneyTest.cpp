@@ -951,7 +951,7 @@ const std::string kOnlineLine = "Online with";
 // runs for seconds), the moment its bar has filled to a column: the question shows at once while the sync
 // still runs, and its answer is followed. A close refused (Go on) is not done later: the sync ends, the
 // editor is ready and the window stays. Twenty starts in four groups of five (starts 5 g to 5 g + 4), which
-// the journey's shards run side by side: the moments spread over the first 60 % of the bar, each way of
+// the journey's shards run side by side: the moments spread over the first quarter of the bar, each way of
 // closing with each answer.
 void StandaloneJourney::closeWhileTheStartsSyncRuns(int group)
 {
@@ -962,7 +962,9 @@ void StandaloneJourney::closeWhileTheStartsSyncRuns(int group)
         const int start = group * kStartsPerGroup + one;
         const CloseBy by = start % 4 < 2 ? CloseBy::CtrlW : CloseBy::CloseButton;
         const Answer answer = start % 2 == 0 ? Answer::StopAndClose : Answer::GoOn;
-        const int column = 5 + start * kSyncBarColumns * 3 / 100;
+        // Columns 5 to 157, the first 27 % of the bar: a Release build's sync passes the rest in about a
+        // second.
+        const int column = 5 + start * 8;
         const std::string step = "start " + std::to_string(start) + " (" +
                                  (by == CloseBy::CtrlW ? "Ctrl+W" : "close button") + " at column " +
                                  std::to_string(column) + ", " +
