@@ -407,6 +407,12 @@ void BulkDialog::cancelTransmit()
     updateGUI();
 }
 
+void BulkDialog::stopTransfer()
+{
+    if (m_state == kRunning)
+        cancelTransmit();
+}
+
 void BulkDialog::terminate()
 {
     if (m_state == kRunning)

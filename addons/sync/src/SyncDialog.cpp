@@ -220,6 +220,12 @@ void SyncDialog::abortSync()
     disconnectManager();
 }
 
+void SyncDialog::stopTransfer()
+{
+    if (m_state == kRunning)
+        abortSync();
+}
+
 void SyncDialog::setNext(CSyncManager::SyncFeature feature, R7QEditorMidi::SyncDirection)
 {
     QString item;

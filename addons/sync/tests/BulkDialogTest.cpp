@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QImage>
+#include <QMetaObject>
 #include <QPointer>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "syncaddon/BulkDialog.h"
 #include "syncaddon/SyncBar.h"
 #include "syncaddon/SyncInitIEditorExtensions.h"
+#include "utilities/AutoAdjustMessageBox.h"
 #include "widgets/BgFrame.h"
 #include "widgets/Express.h"
 #include "widgets/LabelDisplay.h"
@@ -326,6 +328,30 @@ TEST_F(BulkDialogTest, EscapeWhileRunningCancelsTheManagerAndEmptiesTheBar)
     trigger("Escape");
     SyncTestSupport::flushEvents();
     EXPECT_EQ(dialog.data(), nullptr);
+}
+
+// The editor's close cancels a running transfer through the dialog's stop, found by its name as the close
+// finds it: as Stop does. Before a start and after the cancel it does nothing.
+TEST_F(BulkDialogTest, TheStopTheEditorsCloseCallsCancelsOnlyARunningTransferAsStopDoes)
+{
+    const auto stopForTheClose = [&] {
+        return QMetaObject::invokeMethod(dialog.data(), NS_Utilities::kStopTransferMethod,
+                                         Qt::DirectConnection);
+    };
+    ASSERT_TRUE(stopForTheClose());
+    EXPECT_EQ(dialog->state(), BulkDialog::kIdle);
+    EXPECT_TRUE(editor.api->events("abort").empty());
+
+    start();
+    emit editor.dataSync->syncProgress(70);
+    ASSERT_TRUE(stopForTheClose());
+    EXPECT_EQ(editor.api->events(),
+              (std::vector<std::string>{"flushUndo", "start", "abort", "endSyncAbort 0"}));
+    EXPECT_EQ(dialog->state(), BulkDialog::kCancelled);
+    EXPECT_EQ(dialog->bar()->percent(), 0);
+    EXPECT_TRUE(startOffered());
+    ASSERT_TRUE(stopForTheClose());
+    EXPECT_EQ(editor.api->events("abort").size(), 1u) << "cancelled already";
 }
 
 TEST_F(BulkDialogTest, HidingWhileRunningCancels)

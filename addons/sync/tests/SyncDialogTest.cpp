@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QImage>
+#include <QMetaObject>
 #include <QPointer>
 #include <QTimerEvent>
 
@@ -19,6 +20,7 @@
 #include "syncaddon/SyncBar.h"
 #include "syncaddon/SyncDialog.h"
 #include "syncaddon/SyncInitIEditorExtensions.h"
+#include "utilities/AutoAdjustMessageBox.h"
 #include "widgets/BgFrame.h"
 #include "widgets/Express.h"
 #include "widgets/LabelDisplay.h"
@@ -320,6 +322,37 @@ TEST_F(SyncDialogTest, EscapeWhileRunningStopsTheManagerAndOffersStartAgain)
     trigger("Escape");
     SyncTestSupport::flushEvents();
     EXPECT_EQ(dialog.data(), nullptr);
+}
+
+// The editor's close stops a running sync through the dialog's stop, found by its name as the close finds
+// it: as Stop does. Before a start, after the stop and after a complete end it does nothing.
+TEST_F(SyncDialogTest, TheStopTheEditorsCloseCallsStopsOnlyARunningSyncAsStopDoes)
+{
+    const auto stopForTheClose = [&] {
+        return QMetaObject::invokeMethod(dialog.data(), NS_Utilities::kStopTransferMethod,
+                                         Qt::DirectConnection);
+    };
+    ASSERT_TRUE(stopForTheClose());
+    EXPECT_EQ(dialog->state(), SyncDialog::kIdle);
+    EXPECT_TRUE(editor.api->events("abort").empty());
+
+    start();
+    emit editor.autoSync->syncProgress(60);
+    ASSERT_TRUE(stopForTheClose());
+    EXPECT_EQ(editor.api->events("abort"), std::vector<std::string>{"abort"});
+    EXPECT_EQ(editor.api->events("endSyncAbort"), std::vector<std::string>{"endSyncAbort 0"});
+    EXPECT_EQ(dialog->state(), SyncDialog::kStopped);
+    EXPECT_EQ(dialog->bar()->percent(), 0);
+    EXPECT_TRUE(startOffered());
+    EXPECT_FALSE(dialog->managerConnected());
+    ASSERT_TRUE(stopForTheClose());
+    EXPECT_EQ(editor.api->events("abort").size(), 1u) << "stopped already";
+
+    start();
+    emit editor.autoSync->syncAbort(100);
+    ASSERT_TRUE(stopForTheClose());
+    EXPECT_EQ(dialog->state(), SyncDialog::kFinished) << "complete: nothing to stop";
+    EXPECT_EQ(editor.api->events("abort").size(), 1u);
 }
 
 TEST_F(SyncDialogTest, CloseIsRefusedWhileRunning)

@@ -46,6 +46,11 @@ public:
 // The property (a bool) of an editor dialog that shows over the editor, locks its menu bar and takes the keys
 // meanwhile: a host that holds keys while the editor's menu bar is disabled hands them on while one shows.
 inline constexpr const char* kEditorDialogProperty = "editorDialog";
+// The method (no arguments, invokable through Qt's meta-object system) of an editor dialog that moves data
+// over the link: it stops the transfer that runs as the dialog's own Stop does, and does nothing while none
+// runs. The standalone program's close stops a transfer through it when the person chooses to stop it and
+// close.
+inline constexpr const char* kStopTransferMethod = "stopTransfer";
 
 // The current seam.
 UTILITIES_EXPORT DialogSeam& dialogSeam();

@@ -197,8 +197,13 @@ void VSTMainWindow::centreMessageBoxes()
 
 void VSTMainWindow::changeEvent(QEvent* event)
 {
+    // The view is told whether the program is active. The activation that moves to another window of the
+    // program over this one (a message box of the editor) is not told: the view's answer, its editor made the
+    // active window again with the focus, would take the keyboard from that window while it waits for an
+    // answer.
     if (event->type() == QEvent::ActivationChange && m_provider)
-        (void)m_provider->notifyFocus(QApplication::activeWindow() != nullptr);
+        if (const QWidget* active = QApplication::activeWindow(); !active || active == this)
+            (void)m_provider->notifyFocus(active != nullptr);
     QMainWindow::changeEvent(event);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The standalone program's main window: it holds the plug-in's editor view (its central widget is the host
 // view the view is attached to) and passes keys, the wheel and the window's activation to the view in the
-// VST 3 form. It closes on Ctrl+W through the same path as any close, and the plug-in may refuse a close.
+// VST 3 form. It closes on Ctrl+W through the same path as any close, and the plug-in may refuse a close. The
+// view is told when the program gains or loses the activation, not when a window of the program over this one
+// (a message box) takes it, so that such a window keeps the keys.
 //
 // The editor's widgets live in this window and this Qt: a key goes to the focus widget and, when no widget
 // takes it, up its parents to this window; a wheel step likewise from the widget under the pointer. The

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <sstream>
@@ -261,6 +262,43 @@ public:
                m_shown.end();
     }
 
+    // Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW).
+    bool askToClose(const std::string& window)
+    {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = static_cast<xcb_window_t>(std::stoul(window));
+        event.type = atom("WM_PROTOCOLS");
+        event.data.data32[0] = atom("WM_DELETE_WINDOW");
+        event.data.data32[1] = XCB_CURRENT_TIME;
+        const xcb_void_cookie_t sent = xcb_send_event_checked(
+            m_connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+        xcb_generic_error_t* error = xcb_request_check(m_connection, sent);
+        free(error);
+        return error == nullptr;
+    }
+    // The colour the screen shows at a point of the window, as "r,g,b"; empty when it cannot be read.
+    std::string pixel(const std::string& window, int x, int y)
+    {
+        xcb_get_image_reply_t* reply = xcb_get_image_reply(
+            m_connection,
+            xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                          static_cast<xcb_window_t>(std::stoul(window)), static_cast<std::int16_t>(x),
+                          static_cast<std::int16_t>(y), 1, 1, ~0u),
+            nullptr);
+        std::string colour;
+        // A 24-bit screen keeps a pixel in four bytes: blue, green, red and one unused.
+        if (reply && xcb_get_image_data_length(reply) >= 3)
+        {
+            const std::uint8_t* bytes = xcb_get_image_data(reply);
+            colour =
+                std::to_string(bytes[2]) + "," + std::to_string(bytes[1]) + "," + std::to_string(bytes[0]);
+        }
+        free(reply);
+        return colour;
+    }
+
 private:
     template <class Which> std::vector<std::string> windowsOf(pid_t pid, Which which)
     {
@@ -325,6 +363,18 @@ private:
     xcb_atom_t m_dialogAtom = XCB_ATOM_NONE;
     xcb_atom_t m_nameAtom = XCB_ATOM_NONE;
     std::vector<xcb_window_t> m_shown;
+};
+
+// How a close is asked for, and the answer to the question a close during a transfer brings.
+enum class CloseBy
+{
+    CtrlW,
+    CloseButton
+};
+enum class Answer
+{
+    StopAndClose,
+    GoOn
 };
 
 class StandaloneJourney : public testing::Test
@@ -637,6 +687,72 @@ protected:
         return testing::AssertionSuccess();
     }
 
+    // Until the condition holds, the program ends or the time is up, looking every 20 ms (for what neither
+    // the X server nor the program tells, such as a picture); answers the condition.
+    template <class Condition> bool pollFor(Condition condition, int ms)
+    {
+        const auto end = Clock::now() + milliseconds(ms);
+        while (!condition())
+        {
+            if (Clock::now() >= end || !program->alive())
+                return condition();
+            program->pump(20, watch.fd());
+            watch.take();
+        }
+        return true;
+    }
+
+    // The main window asked to close as a person does: Ctrl+W, or the window's close button.
+    bool askToClose(CloseBy by)
+    {
+        return by == CloseBy::CtrlW ? tool({"key", "ctrl+w"}).has_value() : watch.askToClose(window);
+    }
+
+    // A close asked for while a transfer holds the link: the question shows at once, while the transfer still
+    // runs (`running`), titled with the editor's name, and the answer is followed. Go on: the question goes,
+    // the window stays and the transfer goes on. Stop and close: the program ends, after the unsaved-changes
+    // question that any close with edits asks (answered No) when the transfer left edits.
+    void closeWhileTransferring(CloseBy by, Answer answer, const std::function<bool()>& running,
+                                const std::string& step)
+    {
+        ASSERT_TRUE(askToClose(by)) << report(step + ": the close");
+        ASSERT_TRUE(showsDialogs(1, kToolLimitMs))
+            << "the close got no answer" << report(step + ": question");
+        const std::string question = shownDialog();
+        EXPECT_TRUE(running()) << "the transfer was over when the question showed"
+                               << report(step + ": running");
+        EXPECT_EQ(titleOf(question), kTitle) << report(step + ": the question's title");
+        ASSERT_TRUE(tool({"windowfocus", "--sync", question})) << report(step + ": focus the question");
+        if (answer == Answer::GoOn)
+        {
+            ASSERT_TRUE(tool({"key", "Escape"})) << report(step + ": Escape");
+            ASSERT_TRUE(waitFor([&] { return !watch.shown(question); }, kToolLimitMs))
+                << report(step + ": the question stays");
+            ASSERT_TRUE(program->alive()) << report(step + ": go on");
+            EXPECT_TRUE(isShown(window)) << report(step + ": go on, the window");
+            return;
+        }
+        ASSERT_TRUE(tool({"key", "y"})) << report(step + ": Yes");
+        const auto anotherQuestion = [&]
+        {
+            const std::vector<std::string> dialogs = watch.dialogsOf(program->pid());
+            return !dialogs.empty() && dialogs.front() != question;
+        };
+        ASSERT_TRUE(waitFor([&] { return !program->alive() || anotherQuestion(); }, kSignalLimitMs))
+            << report(step + ": stop and close");
+        if (program->alive())
+        {
+            ASSERT_TRUE(tool({"windowfocus", "--sync", shownDialog()}))
+                << report(step + ": focus the save question");
+            ASSERT_TRUE(tool({"key", "n"})) << report(step + ": No");
+        }
+        ASSERT_TRUE(program->waitForEnd(kSignalLimitMs)) << report(step + ": the end");
+        EXPECT_EQ(program->exitCode(), 0) << report(step + ": the end");
+    }
+
+    // Five starts closed while the start's sync runs (below).
+    void closeWhileTheStartsSyncRuns(int group);
+
     Display display;
     // After the display: it goes before the server does.
     WindowWatch watch;
@@ -821,6 +937,123 @@ TEST_F(StandaloneJourney, CtrlWWhileTheStartsStoppedSyncDialogShowsEndsTheProgra
     EXPECT_EQ(program->exitCode(), 0) << report("end");
     // The stopped dialog still showed then: the editor stayed offline.
     EXPECT_EQ(program->out().find("Online with"), std::string::npos) << program->out();
+}
+
+// The start's sync dialog's bar (at 220, 426 on the dialog, under the 24-pixel menu bar; 571 columns) on the
+// row the tests look at: filled from the left as the sync runs.
+constexpr int kSyncBarLeft = 220;
+constexpr int kSyncBarColumns = 571;
+constexpr int kSyncBarRow = 467;
+const std::string kSyncBarFill = "128,77,0";
+const std::string kOnlineLine = "Online with";
+
+// Ctrl+W or the window's close button while the start's sync runs (the voices synchronised too, so that it
+// runs for seconds), the moment its bar has filled to a column: the question shows at once while the sync
+// still runs, and its answer is followed. A close refused (Go on) is not done later: the sync ends, the
+// editor is ready and the window stays. Twenty starts in four groups of five (starts 5 g to 5 g + 4), which
+// the journey's shards run side by side: the moments spread over the first quarter of the bar, each way of
+// closing with each answer.
+void StandaloneJourney::closeWhileTheStartsSyncRuns(int group)
+{
+    ASSERT_NO_FATAL_FAILURE(keepPreferences({{564, 1}}));
+    constexpr int kStartsPerGroup = 5;
+    for (int one = 0; one < kStartsPerGroup; ++one)
+    {
+        const int start = group * kStartsPerGroup + one;
+        const CloseBy by = start % 4 < 2 ? CloseBy::CtrlW : CloseBy::CloseButton;
+        const Answer answer = start % 2 == 0 ? Answer::StopAndClose : Answer::GoOn;
+        // Columns 5 to 157, the first 27 % of the bar: a Release build's sync passes the rest in about a
+        // second.
+        const int column = 5 + start * 8;
+        const std::string step = "start " + std::to_string(start) + " (" +
+                                 (by == CloseBy::CtrlW ? "Ctrl+W" : "close button") + " at column " +
+                                 std::to_string(column) + ", " +
+                                 (answer == Answer::GoOn ? "go on" : "stop and close") + ")";
+        program.reset();
+        ASSERT_NO_FATAL_FAILURE(startProgram({}, false));
+        const auto filledTo = [&](int at)
+        { return watch.pixel(window, kSyncBarLeft + at, kSyncBarRow) == kSyncBarFill; };
+        ASSERT_TRUE(pollFor([&] { return filledTo(column); }, kStartLimitMs)) << report(step + ": the sync");
+        const auto running = [&]
+        { return filledTo(5) && program->out().find(kOnlineLine) == std::string::npos; };
+        ASSERT_NO_FATAL_FAILURE(closeWhileTransferring(by, answer, running, step));
+        if (answer == Answer::StopAndClose)
+        {
+            // Closed from the stopped sync's dialog: the editor was never ready.
+            EXPECT_EQ(program->out().find(kReadyLine), std::string::npos) << report(step + ": the end");
+            continue;
+        }
+        ASSERT_TRUE(program->waitForOutput(kOnlineLine, kStartLimitMs)) << report(step + ": the sync's end");
+        ASSERT_TRUE(program->waitForOutput(kReadyLine, kStartLimitMs)) << report(step + ": ready");
+        (void)program->waitUntil([] { return false; }, 1000);
+        ASSERT_TRUE(program->alive()) << "the close was done after the sync" << report(step + ": after");
+        EXPECT_TRUE(isShown(window)) << report(step + ": the window after the sync");
+        ASSERT_NO_FATAL_FAILURE(endOnSigterm());
+    }
+}
+
+TEST_F(StandaloneJourney, ACloseWhileTheStartsSyncRunsAsksAtOnceAndFollowsTheAnswerStarts0To4)
+{
+    closeWhileTheStartsSyncRuns(0);
+}
+
+TEST_F(StandaloneJourney, ACloseWhileTheStartsSyncRunsAsksAtOnceAndFollowsTheAnswerStarts5To9)
+{
+    closeWhileTheStartsSyncRuns(1);
+}
+
+TEST_F(StandaloneJourney, ACloseWhileTheStartsSyncRunsAsksAtOnceAndFollowsTheAnswerStarts10To14)
+{
+    closeWhileTheStartsSyncRuns(2);
+}
+
+TEST_F(StandaloneJourney, ACloseWhileTheStartsSyncRunsAsksAtOnceAndFollowsTheAnswerStarts15To19)
+{
+    closeWhileTheStartsSyncRuns(3);
+}
+
+// The data sync dialog (under the 24-pixel menu bar): a spot of its title, its ALL button, and its bar (at
+// 220, 366 on the dialog) on the row the test looks at, filled from the left as it sends.
+constexpr int kDataSyncTitleX = 120;
+constexpr int kDataSyncTitleY = 95;
+const std::string kDataSyncTitleColour = "255,153,0";
+constexpr int kDataSyncAllX = 504;
+constexpr int kDataSyncAllY = 24 + 187;
+constexpr int kDataSyncBarRow = 24 + 366 + 5;
+const std::string kDataSyncBarFill = "102,77,102";
+
+// Bulk > Data Sync sending every block to the instrument: Ctrl+W while it sends asks at once, and Go on lets
+// it send on (the close is not done later); the window's close button then asks again, and Stop and close
+// stops it and closes.
+TEST_F(StandaloneJourney, ACloseDuringADataSyncAsksAtOnceAndFollowsTheAnswer)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_TRUE(program->waitForOutput(kOnlineLine, kStartLimitMs)) << report("online");
+    ASSERT_TRUE(press("ctrl+d"));
+    const auto filledTo = [&](int at)
+    { return watch.pixel(window, kSyncBarLeft + at, kDataSyncBarRow) == kDataSyncBarFill; };
+    // ALL, then START (Return), once the dialog shows.
+    ASSERT_TRUE(
+        pollFor([&] { return watch.pixel(window, kDataSyncTitleX, kDataSyncTitleY) == kDataSyncTitleColour; },
+                kToolLimitMs))
+        << report("the data sync dialog");
+    ASSERT_TRUE(
+        tool({"mousemove", "--window", window, std::to_string(kDataSyncAllX), std::to_string(kDataSyncAllY)}))
+        << report("ALL");
+    ASSERT_TRUE(tool({"click", "1"})) << report("ALL");
+    ASSERT_TRUE(press("Return"));
+    ASSERT_TRUE(pollFor([&] { return filledTo(5); }, kStartLimitMs)) << report("the data sync");
+    const auto running = [&] { return filledTo(5); };
+
+    ASSERT_NO_FATAL_FAILURE(closeWhileTransferring(CloseBy::CtrlW, Answer::GoOn, running, "Ctrl+W"));
+    // It sends on: its bar fills further, and the close is not done meanwhile.
+    int column = 5;
+    while (column < kSyncBarColumns && filledTo(column + 1))
+        ++column;
+    ASSERT_TRUE(pollFor([&] { return filledTo(column + 20); }, kStartLimitMs)) << report("sending on");
+    ASSERT_TRUE(program->alive()) << report("sending on");
+    ASSERT_NO_FATAL_FAILURE(
+        closeWhileTransferring(CloseBy::CloseButton, Answer::StopAndClose, running, "the close button"));
 }
 
 TEST_F(StandaloneJourney, SigtermAtTheSaveChangesQuestionSavesTheEditsToARecoveryFile)

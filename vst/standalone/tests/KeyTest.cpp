@@ -341,12 +341,31 @@ TEST_F(StandaloneKeysBeforeTheEditorIsReady, TheWindowEndingWithKeysHeldEndsClea
     EXPECT_EQ(field.text(), QStringLiteral("c")) << "no filter is left behind";
 }
 
-TEST_F(StandaloneWindowEvents, AnActivationChangeTellsTheViewWhetherTheApplicationIsActive)
+// The view learns whether the program is active; a message box over the window that takes the activation
+// keeps it (the view, told, would make its editor the active window again and take the box's keys).
+TEST_F(StandaloneWindowEvents, AnActivationChangeTellsTheViewWhetherTheProgramIsActiveButNotOfABoxOverIt)
 {
-    QEvent change(QEvent::ActivationChange);
-    QApplication::sendEvent(window, &change);
-    const std::string expected = QApplication::activeWindow() ? "view onFocus 1" : "view onFocus 0";
-    EXPECT_EQ(journal.lines(), std::vector<std::string>{expected});
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Box"), QStringLiteral("Over the window?"),
+                    QMessageBox::Yes | QMessageBox::No, window);
+    box.show();
+    struct Case
+    {
+        const char* name;
+        QWidget* active;
+        std::vector<std::string> told;
+    };
+    const Case cases[] = {{"none", nullptr, {"view onFocus 0"}},
+                          {"the window", window, {"view onFocus 1"}},
+                          {"a box over it", &box, {}}};
+    for (const Case& one : cases)
+    {
+        QApplication::setActiveWindow(one.active);
+        journal.clear();
+        QEvent change(QEvent::ActivationChange);
+        QApplication::sendEvent(window, &change);
+        EXPECT_EQ(journal.lines(), one.told) << one.name;
+    }
+    QApplication::setActiveWindow(nullptr);
 }
 
 TEST_F(StandaloneWindowEvents, CtrlWClosesThroughTerminatePlugin)

@@ -37,16 +37,21 @@ using namespace Steinberg;
 using namespace Steinberg::Vst;
 using StandaloneTest::HostHandle;
 
-// Records the message boxes instead of showing them.
+// What a close asked for while a transfer holds the link asks.
+const QString kStopTransferQuestion = QStringLiteral("A transfer is running. Stop it and close?");
+
+// Records the message boxes instead of showing them; the question of a close during a transfer is answered
+// as the test says, every other box with OK.
 class RecordingSeam : public NS_Utilities::DialogSeam
 {
 public:
     int execMessageBox(QMessageBox& box) override
     {
         texts.push_back(box.text());
-        return QMessageBox::Ok;
+        return box.text() == kStopTransferQuestion ? transferAnswer : QMessageBox::Ok;
     }
     std::vector<QString> texts;
+    int transferAnswer = QMessageBox::No;
 };
 
 // Counts the key events an object gets.
@@ -236,6 +241,50 @@ TEST_F(StandaloneRealPlugin, ADamagedEditorFileShowsTheLoadErrorAndChangesNothin
     // The program goes on.
     EXPECT_TRUE((*host)->mainWindow()->isVisible());
     EXPECT_NE((*host)->provider()->component(), nullptr);
+}
+
+// A close asked for while a synchronisation holds the link (one started as a Data Sync starts it, without the
+// start's dialog) is answered at once in words: No leaves the window and the synchronisation running, Yes
+// stops it (ended below 100 %) and closes.
+TEST_F(StandaloneRealPlugin, ACloseWhileASyncRunsAsksAtOnceAndStopsItOnlyWhenToldTo)
+{
+    ASSERT_TRUE(StandaloneTest::waitFor([&] { return shownMainEditorWindow() != nullptr; }));
+    ASSERT_TRUE(StandaloneTest::waitFor(
+        [&] { return StandaloneTest::startSynchronisationEnded((*host)->mainWindow()); }, 60000))
+        << "online " << online() << shownWindows();
+    R7QIMemAPI* api = productMemoryApi();
+    ASSERT_NE(api, nullptr);
+    CAutoSyncManager* sync = api->MAPI_getAutoSyncManager();
+    ASSERT_NE(sync, nullptr);
+    // The instrument's voices too: the synchronisation runs for seconds.
+    for (const CSyncManager::SettingIndex index :
+         {CSyncManager::kSettingGlobal, CSyncManager::kSettingCurrent, CSyncManager::kSettingVoices})
+    {
+        sync->syncSettings[index].enabled = true;
+        sync->syncSettings[index].direction = R7QEditorMidi::kSyncFromInstrument;
+    }
+    std::vector<int> ends;
+    QObject watcher;
+    QObject::connect(sync, &CSyncManager::syncAbort, &watcher, [&](int percent) { ends.push_back(percent); });
+    ASSERT_TRUE(sync->start());
+    ASSERT_FALSE(api->isSyncReady());
+    QWidget* window = (*host)->mainWindow();
+    seam.texts.clear();
+
+    seam.transferAnswer = QMessageBox::No;
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(seam.texts, std::vector<QString>{kStopTransferQuestion});
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(api->isSyncReady()) << "the synchronisation goes on";
+    EXPECT_TRUE(ends.empty());
+
+    seam.transferAnswer = QMessageBox::Yes;
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(window->isVisible());
+    ASSERT_GE(seam.texts.size(), 2u);
+    EXPECT_EQ(seam.texts[1], kStopTransferQuestion);
+    ASSERT_EQ(ends.size(), 1u) << "the synchronisation was not stopped";
+    EXPECT_LT(ends.front(), 100);
 }
 
 // The program ended from inside its running event loop (a window closed, a signal handled): the editor posts

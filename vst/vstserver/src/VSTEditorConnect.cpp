@@ -6,6 +6,9 @@
 #include <QGuiApplication>
 #include <QMap>
 #include <QMenu>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QString>
 #include <QWidget>
@@ -60,6 +63,10 @@ constexpr tagRECT kWindowRect{0, 0, 1014, 679};
 constexpr unsigned int kShowCommand = 5;
 constexpr int kKeyPress = 6;
 constexpr int kKeyRelease = 7;
+
+// What a close asked for while a transfer holds the link asks first, and the width of its buttons.
+constexpr const char* kStopTransferQuestion = "A transfer is running. Stop it and close?";
+constexpr int kQuestionButtonWidth = 100;
 
 // Closes the application's open pop-up widget, if there is one.
 void closePopup()
@@ -123,8 +130,10 @@ using vst_editor_connect::kKeyRelease;
 using vst_editor_connect::kMeter;
 using vst_editor_connect::kOk;
 using vst_editor_connect::kPartSolo;
+using vst_editor_connect::kQuestionButtonWidth;
 using vst_editor_connect::kShowCommand;
 using vst_editor_connect::kStartMode;
+using vst_editor_connect::kStopTransferQuestion;
 using vst_editor_connect::kWindowRect;
 using vst_editor_connect::persistStream;
 
@@ -437,7 +446,10 @@ std::int32_t CVSTEditorConnect::closeEditorWindow()
         // A program that ends (on a signal) closes whatever runs: the edits are saved first, then a transfer
         // that holds the sync token is ended, and the close is never refused.
         const bool ending = NS_Utilities::dialogSeam().programEnding();
-        if (!ending && ((m_api && !m_api->isSyncReady()) || NS_Utilities::isActiveModalWidget()))
+        if (!ending && NS_Utilities::isActiveModalWidget())
+            return kFailed;
+        // A transfer holds the link: the close is refused unless the person, asked at once, stops it.
+        if (!ending && m_api && !m_api->isSyncReady() && !stopTransferToClose())
             return kFailed;
         closePopup();
         if (auto* editor = m_api ? qobject_cast<R7QQObject*>(m_api->MAPI_qself()) : nullptr)
@@ -459,6 +471,38 @@ std::int32_t CVSTEditorConnect::closeEditorWindow()
         m_page = nullptr;
     }
     return kOk;
+}
+
+bool CVSTEditorConnect::stopTransferToClose()
+{
+    auto* editor = qobject_cast<R7QQObject*>(m_api->MAPI_qself());
+    const int answer = NS_Utilities::AutoAdjustMessageBox::question(
+        mainWidget(), editor ? editor->DSL_moduleName() : QString(), QLatin1String(kStopTransferQuestion),
+        kQuestionButtonWidth, 0, QMessageBox::Yes | QMessageBox::No, QMessageBox::No, QMessageBox::No);
+    // No: the transfer goes on and the window stays. The program began to end while the question showed: its
+    // end closes the window itself.
+    if (answer != QMessageBox::Yes || NS_Utilities::dialogSeam().programEnding() || !m_api)
+        return false;
+    // The transfer may have ended by itself while the question showed; what still runs is stopped by the
+    // dialog that runs it, as its Stop does, so that it shows the stop should the close be cancelled after
+    // all. A transfer without a dialog (the start's sync without its window, a voice sent or fetched) ends as
+    // at the program's end.
+    if (QWidget* main = mainWidget())
+    {
+        const QByteArray stopMethod = QByteArray(NS_Utilities::kStopTransferMethod) + "()";
+        QList<QPointer<QWidget>> dialogs;
+        for (QWidget* widget : main->window()->findChildren<QWidget*>())
+            if (widget->isVisible() && widget->property(NS_Utilities::kEditorDialogProperty).toBool() &&
+                widget->metaObject()->indexOfMethod(stopMethod.constData()) >= 0)
+                dialogs.append(widget);
+        for (const QPointer<QWidget>& dialog : dialogs)
+            if (dialog)
+                (void)QMetaObject::invokeMethod(dialog, NS_Utilities::kStopTransferMethod,
+                                                Qt::DirectConnection);
+    }
+    if (!m_api->isSyncReady() && !m_api->MAPI_syncForcedEnd())
+        (void)m_api->MAPI_abortBulk();
+    return true;
 }
 
 void CVSTEditorConnect::saveBeforeTheEnd(R7QQObject& editor)

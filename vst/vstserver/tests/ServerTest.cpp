@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDataStream>
 #include <QDialog>
+#include <QMessageBox>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "VSTEditorConnect.h"
 #include "VSTObserver.h"
 #include "r7q/EditorMidi.h"
+#include "utilities/AutoAdjustMessageBox.h"
 
 namespace server_test
 {
@@ -105,7 +107,23 @@ TEST_F(Server, TheStandaloneClosesOnlyWhenNoSyncHoldsTheEditorAndNoDialogIsOpen)
 {
     server->setVSTHostType(VSTHostType::kStandaloneHost);
     ASSERT_TRUE(api->MAPI_trySetSyncReadyFlag());
-    EXPECT_EQ(server->closeEditorWindow(), kFailed);
+    {
+        // The person is asked at once whether to stop the sync; No keeps it and the editor.
+        struct AnswerNo : NS_Utilities::DialogSeam
+        {
+            int execMessageBox(QMessageBox& box) override
+            {
+                texts.push_back(box.text().toStdString());
+                return QMessageBox::No;
+            }
+            std::vector<std::string> texts;
+        } seam;
+        NS_Utilities::DialogSeam* former = NS_Utilities::setDialogSeam(&seam);
+        EXPECT_EQ(server->closeEditorWindow(), kFailed);
+        NS_Utilities::setDialogSeam(former);
+        EXPECT_EQ(seam.texts, std::vector<std::string>{"A transfer is running. Stop it and close?"});
+        EXPECT_FALSE(api->isSyncReady());
+    }
     api->MAPI_resetSyncReadyFlag();
     {
         QDialog dialog;

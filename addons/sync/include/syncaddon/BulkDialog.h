@@ -99,6 +99,9 @@ public:
     CSyncManager* syncManager() const { return m_manager; }
     SyncBar* bar() const { return m_bar; }
     const SyncEnterHighlight& enterHighlight() const { return *m_enter; }
+    // Cancels a running transfer as Stop does (the editor's close, when the person chooses to stop it);
+    // nothing in any other state.
+    Q_INVOKABLE void stopTransfer();
 
 public slots:
     void setDirection(bool isTransmit);

@@ -82,6 +82,9 @@ public:
     SetupUpper* setupPanel() const { return setupUpper; }
     const SyncEnterHighlight& enterHighlight() const { return *m_enter; }
     bool managerConnected() const { return m_connected; }
+    // Stops a running sync as Stop does (the editor's close, when the person chooses to stop it); nothing in
+    // any other state.
+    Q_INVOKABLE void stopTransfer();
 
 public slots:
     void startSync();
