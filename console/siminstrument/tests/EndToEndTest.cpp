@@ -688,14 +688,28 @@ protected:
         QObject::connect(autoSync, &CSyncManager::syncAbort, &m_context,
                          [this](int percent) { aborted = percent; });
     }
-    // Runs events until the sync ends (or the condition holds first); false after two minutes.
+    // Runs events until the condition holds; false once the sync has moved on no further for two minutes
+    // (no dump from the instrument, no step and no progress), however long a starved machine takes over a
+    // sync that moves.
     bool runUntil(const std::function<bool()>& condition)
     {
-        QElapsedTimer timer;
-        timer.start();
+        Receiver& receiver = device.receiver();
+        const auto moves = [&]
+        {
+            std::lock_guard lock(receiver.mutex);
+            return receiver.dumps.size() + features.size() + progress.size();
+        };
+        std::size_t moved = moves();
+        QElapsedTimer still;
+        still.start();
         while (!condition())
         {
-            if (timer.elapsed() > 120000)
+            if (const std::size_t now = moves(); now != moved)
+            {
+                moved = now;
+                still.restart();
+            }
+            else if (still.elapsed() > 120000)
                 return false;
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             QThread::msleep(1);
