@@ -58,14 +58,14 @@ using SimInstrumentTest::Receiver;
 constexpr unsigned int kAllFlags = 0xFFFFFFFFu;
 constexpr unsigned short kPartVolume = 11;
 
-// The device link as installed, its watchdogs faster: ten times for the tests that wait for a watchdog to
-// fire (the heartbeat watch 300 ms, the bulk 1000 ms), twice for the others (1500 ms, 5000 ms), which a
-// loaded machine (a sanitizer build, parallel tests) would otherwise see end healthy transfers with a
+// The device link as installed, its watchdogs ten times faster for the tests that wait for one to fire (the
+// heartbeat watch 300 ms, the bulk 1000 ms). The others keep the installed intervals (3000 ms, 10000 ms): a
+// starved machine (a sanitizer build with every core busy) saw shorter ones end healthy transfers with a
 // time-out.
 class FastDeviceLink : public CDeviceLinkObjects
 {
 public:
-    int divisor = 2;
+    int divisor = 1;
     QThread* createWatchdog(int intervalMs) override
     {
         return CDeviceLinkObjects::createWatchdog(intervalMs / divisor);
@@ -99,7 +99,7 @@ protected:
         ASSERT_TRUE(Loopback::active()) << "the tests run with TARNLOW_MIDI_DRIVER=loopback";
         Loopback::reset();
         m_server = CAppServer::Instance();
-        m_link.divisor = waitsForAWatchdog() ? 10 : 2;
+        m_link.divisor = waitsForAWatchdog() ? 10 : 1;
         m_previous = R7QDeviceLinkFactory::install(&m_link);
         SimInstrument::Settings settings;
         settings.heartbeatInterval = std::chrono::milliseconds(100);
@@ -170,6 +170,36 @@ protected:
         instrument->settle();
     }
     int online() const { return get(220, 4, 0); }
+    // Runs events until the condition holds; false once the link has moved on no further for two minutes (no
+    // dump or acknowledge from the instrument, nothing more of `moves`), however long a starved machine takes
+    // over a transfer that moves.
+    bool runWhileMoving(
+        const std::function<bool()>& condition,
+        const std::function<std::size_t()>& moves = [] { return std::size_t{0}; })
+    {
+        Receiver& receiver = device.receiver();
+        const auto moved = [&]
+        {
+            std::lock_guard lock(receiver.mutex);
+            return receiver.dumps.size() + receiver.acknowledges.size() + moves();
+        };
+        std::size_t last = moved();
+        QElapsedTimer still;
+        still.start();
+        while (!condition())
+        {
+            if (const std::size_t now = moved(); now != last)
+            {
+                last = now;
+                still.restart();
+            }
+            else if (still.elapsed() > 120000)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(1);
+        }
+        return true;
+    }
     bool waitOnline(int state)
     {
         return ConsoleTest::processEventsUntil([&] { return online() == state; });
@@ -212,7 +242,7 @@ protected:
         EXPECT_TRUE(api->MAPI_trySetSyncReadyFlag()) << type;
         EXPECT_EQ(api->MAPI_prepareBulk(type), 0) << type;
         EXPECT_EQ(receive ? api->MAPI_requestNextBulk() : api->MAPI_sendNextBulk(), 0) << type;
-        EXPECT_TRUE(ConsoleTest::processEventsUntil([this] { return m_bulk.ended; })) << type;
+        EXPECT_TRUE(runWhileMoving([this] { return m_bulk.ended; })) << type;
         (void)api->MAPI_allReceivedBulkProcess();
         QCoreApplication::processEvents();
         (void)api->MAPI_resetSyncReadyFlag();
@@ -688,33 +718,10 @@ protected:
         QObject::connect(autoSync, &CSyncManager::syncAbort, &m_context,
                          [this](int percent) { aborted = percent; });
     }
-    // Runs events until the condition holds; false once the sync has moved on no further for two minutes
-    // (no dump from the instrument, no step and no progress), however long a starved machine takes over a
-    // sync that moves.
+    // Runs events until the condition holds; false once the sync has moved on no further for two minutes.
     bool runUntil(const std::function<bool()>& condition)
     {
-        Receiver& receiver = device.receiver();
-        const auto moves = [&]
-        {
-            std::lock_guard lock(receiver.mutex);
-            return receiver.dumps.size() + features.size() + progress.size();
-        };
-        std::size_t moved = moves();
-        QElapsedTimer still;
-        still.start();
-        while (!condition())
-        {
-            if (const std::size_t now = moves(); now != moved)
-            {
-                moved = now;
-                still.restart();
-            }
-            else if (still.elapsed() > 120000)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QThread::msleep(1);
-        }
-        return true;
+        return runWhileMoving(condition, [this] { return features.size() + progress.size(); });
     }
 
     CAutoSyncManager* autoSync = nullptr;
