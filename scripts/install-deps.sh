@@ -29,6 +29,11 @@ packages=(
   # fetch, 94 packages, 2 minutes).
   ardour
 )
+# The thread sanitizer build (TARNLOW_SANITIZE=thread) names a function of the C library in its suppressions
+# (cmake/tsan-suppressions.txt); the sanitizer reads that name from the C library's debug symbols.
+if [ "${TARNLOW_SANITIZE:-}" = thread ]; then
+  packages+=(libc6-dbg)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -492,6 +492,11 @@ void Instrument::sendFromInstrument(const std::uint8_t* bytes, std::size_t lengt
 {
     if (bytes == nullptr || length == 0 || m_port4Out == 0)
         return;
+    if (m_holdingAnswers)
+    {
+        m_heldAnswers.emplace_back(bytes, bytes + length);
+        return;
+    }
     {
         std::lock_guard lock(m_mutex);
         if (m_silenced)
@@ -538,7 +543,15 @@ void Instrument::take(int port, const Bytes& bytes)
             {
                 gathering.push_back(byte);
                 inSysEx = false;
+                // The answers leave once the message's outcome is recorded: whoever has heard an answer finds
+                // the outcome of what it answers.
+                m_holdingAnswers = true;
                 handle(port, gathering);
+                m_holdingAnswers = false;
+                std::vector<Bytes> answers;
+                answers.swap(m_heldAnswers);
+                for (const Bytes& answer : answers)
+                    sendFromInstrument(answer.data(), answer.size());
             }
             gathering.clear();
         }

@@ -58,14 +58,14 @@ using SimInstrumentTest::Receiver;
 constexpr unsigned int kAllFlags = 0xFFFFFFFFu;
 constexpr unsigned short kPartVolume = 11;
 
-// The device link as installed, its watchdogs faster: ten times for the tests that wait for a watchdog to
-// fire (the heartbeat watch 300 ms, the bulk 1000 ms), twice for the others (1500 ms, 5000 ms), which a
-// loaded machine (a sanitizer build, parallel tests) would otherwise see end healthy transfers with a
+// The device link as installed, its watchdogs ten times faster for the tests that wait for one to fire (the
+// heartbeat watch 300 ms, the bulk 1000 ms). The others keep the installed intervals (3000 ms, 10000 ms): a
+// starved machine (a sanitizer build with every core busy) saw shorter ones end healthy transfers with a
 // time-out.
 class FastDeviceLink : public CDeviceLinkObjects
 {
 public:
-    int divisor = 2;
+    int divisor = 1;
     QThread* createWatchdog(int intervalMs) override
     {
         return CDeviceLinkObjects::createWatchdog(intervalMs / divisor);
@@ -99,7 +99,7 @@ protected:
         ASSERT_TRUE(Loopback::active()) << "the tests run with TARNLOW_MIDI_DRIVER=loopback";
         Loopback::reset();
         m_server = CAppServer::Instance();
-        m_link.divisor = waitsForAWatchdog() ? 10 : 2;
+        m_link.divisor = waitsForAWatchdog() ? 10 : 1;
         m_previous = R7QDeviceLinkFactory::install(&m_link);
         SimInstrument::Settings settings;
         settings.heartbeatInterval = std::chrono::milliseconds(100);
@@ -117,7 +117,30 @@ protected:
         api->MAPI_setVSTConnectInterface(&connection);
         ASSERT_EQ(api->MAPI_associate(ports.get(), &prefs, 0, nullptr), 0);
         ASSERT_EQ(api->MAPI_associate(&device, &prefs, 1, nullptr), 0);
+        // Every connection to the editor's objects is made before the first message reaches them: Qt lets
+        // a connection be made while another thread emits on the same object, but orders the two with locks
+        // of its own that the thread sanitizer does not see.
+        ASSERT_NO_FATAL_FAILURE(observe());
         device.attach(api);
+    }
+    // Connects what the test watches of the editor's objects, before any message arrives.
+    virtual void observe()
+    {
+        R7QQObject* editor = api->editorObject();
+        ASSERT_NE(editor, nullptr);
+        QObject::connect(editor, &R7QQObject::bulkEnd, &m_context,
+                         [this](bool complete)
+                         {
+                             m_bulk.ended = true;
+                             m_bulk.complete = complete;
+                         });
+        QObject::connect(editor, &R7QQObject::bulkError, &m_context,
+                         [this](Bulk::Error e) { m_bulk.errors.push_back(static_cast<int>(e)); });
+        CIdentityRequest* identity = api->MAPI_getIdentityRequest();
+        ASSERT_NE(identity, nullptr);
+        QObject::connect(
+            identity, &CIdentityRequest::emitMachineVersion, identity,
+            [this](int value) { machineVersion = value; }, Qt::DirectConnection);
     }
     void TearDown() override
     {
@@ -147,6 +170,36 @@ protected:
         instrument->settle();
     }
     int online() const { return get(220, 4, 0); }
+    // Runs events until the condition holds; false once the link has moved on no further for two minutes (no
+    // dump or acknowledge from the instrument, nothing more of `moves`), however long a starved machine takes
+    // over a transfer that moves.
+    bool runWhileMoving(
+        const std::function<bool()>& condition,
+        const std::function<std::size_t()>& moves = [] { return std::size_t{0}; })
+    {
+        Receiver& receiver = device.receiver();
+        const auto moved = [&]
+        {
+            std::lock_guard lock(receiver.mutex);
+            return receiver.dumps.size() + receiver.acknowledges.size() + moves();
+        };
+        std::size_t last = moved();
+        QElapsedTimer still;
+        still.start();
+        while (!condition())
+        {
+            if (const std::size_t now = moved(); now != last)
+            {
+                last = now;
+                still.restart();
+            }
+            else if (still.elapsed() > 120000)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(1);
+        }
+        return true;
+    }
     bool waitOnline(int state)
     {
         return ConsoleTest::processEventsUntil([&] { return online() == state; });
@@ -175,6 +228,27 @@ protected:
         return out;
     }
 
+    // One bulk as a sync runs it: the token, the list, the first step; the dispatcher's counting of the
+    // instrument's replies makes every further step, and the end of the list ends the bulk.
+    struct BulkRun
+    {
+        bool ended = false;
+        bool complete = false;
+        std::vector<int> errors;
+    };
+    BulkRun runBulk(Bulk::BulkType type, bool receive)
+    {
+        m_bulk = BulkRun{};
+        EXPECT_TRUE(api->MAPI_trySetSyncReadyFlag()) << type;
+        EXPECT_EQ(api->MAPI_prepareBulk(type), 0) << type;
+        EXPECT_EQ(receive ? api->MAPI_requestNextBulk() : api->MAPI_sendNextBulk(), 0) << type;
+        EXPECT_TRUE(runWhileMoving([this] { return m_bulk.ended; })) << type;
+        (void)api->MAPI_allReceivedBulkProcess();
+        QCoreApplication::processEvents();
+        (void)api->MAPI_resetSyncReadyFlag();
+        return m_bulk;
+    }
+
     std::unique_ptr<Instrument> instrument;
     R7QIMemAPI* api = nullptr;
     EditorPort device;
@@ -182,8 +256,14 @@ protected:
     std::unique_ptr<device_link_test_support::FakePortProxy> ports;
     device_link_test_support::FakePrefs prefs;
     ConsoleTest::RecordingConnection connection;
+    // The firmware version of the last identity reply, -1 before any.
+    std::atomic<int> machineVersion{-1};
 
 private:
+    // The receiver of the observers' queued calls (this thread); their connections end with it.
+    QObject m_context;
+    // What the editor reported of the running bulk (this thread).
+    BulkRun m_bulk;
     FastDeviceLink m_link;
     R7QDeviceLinkFactory* m_previous = nullptr;
     CAppServer* m_server = nullptr;
@@ -255,12 +335,9 @@ TEST_F(EndToEnd, TheFirstHeartbeatBringsTheInstrumentOnlineAndItsModeAndIdentity
     EXPECT_EQ(first->message, (Bytes{0xF0, 0x43, 0x30, 0x7F, 0x0D, 0x0A, 0x00, 0x01, 0xF7}));
 
     // The handshake of an automatic sync: the next heartbeat sends the identity request.
-    std::atomic<int> version{-1};
-    QObject::connect(
-        identity, &CIdentityRequest::emitMachineVersion, identity, [&version](int value) { version = value; },
-        Qt::DirectConnection);
+    machineVersion = -1;
     identity->sendSysEx();
-    EXPECT_TRUE(ConsoleTest::processEventsUntil([&] { return version.load() == 0; }))
+    EXPECT_TRUE(ConsoleTest::processEventsUntil([&] { return machineVersion.load() == 0; }))
         << "the identity reply carries firmware 0";
 }
 
@@ -422,39 +499,6 @@ void expectTheEditorHolds(R7QIMemAPI& api, const InstrumentHolds& holds)
     (void)api.MAPI_lock(false);
 }
 
-// One bulk as a sync runs it: the token, the list, the first step; the dispatcher's counting of the
-// instrument's replies makes every further step, and the end of the list ends the bulk.
-struct BulkRun
-{
-    bool ended = false;
-    bool complete = false;
-    std::vector<int> errors;
-};
-
-BulkRun runBulk(R7QIMemAPI* api, Bulk::BulkType type, bool receive)
-{
-    R7QQObject* editor = api->editorObject();
-    BulkRun run;
-    const QMetaObject::Connection end = QObject::connect(editor, &R7QQObject::bulkEnd,
-                                                         [&run](bool complete)
-                                                         {
-                                                             run.ended = true;
-                                                             run.complete = complete;
-                                                         });
-    const QMetaObject::Connection error = QObject::connect(
-        editor, &R7QQObject::bulkError, [&run](Bulk::Error e) { run.errors.push_back(static_cast<int>(e)); });
-    EXPECT_TRUE(api->MAPI_trySetSyncReadyFlag()) << type;
-    EXPECT_EQ(api->MAPI_prepareBulk(type), 0) << type;
-    EXPECT_EQ(receive ? api->MAPI_requestNextBulk() : api->MAPI_sendNextBulk(), 0) << type;
-    EXPECT_TRUE(ConsoleTest::processEventsUntil([&run] { return run.ended; })) << type;
-    (void)api->MAPI_allReceivedBulkProcess();
-    QCoreApplication::processEvents();
-    (void)api->MAPI_resetSyncReadyFlag();
-    QObject::disconnect(end);
-    QObject::disconnect(error);
-    return run;
-}
-
 // Every list of a sync from the instrument that multi mode allows, driven by the memory API: each ends
 // complete, and the editor's multi and system models come out equal to the instrument's byte for byte.
 TEST_F(EndToEnd, EveryListOfASyncFromTheInstrumentLeavesTheEditorsModelsEqualToItsOwn)
@@ -475,7 +519,7 @@ TEST_F(EndToEnd, EveryListOfASyncFromTheInstrumentLeavesTheEditorsModelsEqualToI
           Bulk::kUserNormal1Bulk, Bulk::kUserDrumBulk, Bulk::kPresetFavoriteBulk, Bulk::kAllFavoriteBulk,
           Bulk::kUserArpNameBulk, Bulk::kUserMultiNameBulk})
     {
-        const BulkRun run = runBulk(api, type, true);
+        const BulkRun run = runBulk(type, true);
         EXPECT_TRUE(run.ended && run.complete) << type;
         EXPECT_TRUE(run.errors.empty()) << type;
     }
@@ -532,7 +576,7 @@ TEST_F(EndToEnd, TheCurrentVoiceOfVoiceModeComesOverWhole)
     ASSERT_NE(before, instrumentVoice);
 
     instrument->clearOutcomes();
-    const BulkRun run = runBulk(api, Bulk::kCurrentVoiceBulk, true);
+    const BulkRun run = runBulk(Bulk::kCurrentVoiceBulk, true);
     EXPECT_TRUE(run.ended && run.complete);
     EXPECT_TRUE(run.errors.empty());
     const auto editorVoice = [&]
@@ -578,7 +622,7 @@ TEST_F(EndToEnd, EveryListSentToTheInstrumentIsAcknowledgedUnitByUnitAndLeavesIt
     for (const Bulk::BulkType type : {Bulk::kMultiBulk, Bulk::kQuickSetupBulk, Bulk::kSystemBulk,
                                       Bulk::kMicroTuningBulk, Bulk::kAllFavoriteBulk})
     {
-        const BulkRun run = runBulk(api, type, false);
+        const BulkRun run = runBulk(type, false);
         EXPECT_TRUE(run.ended && run.complete) << type;
         EXPECT_TRUE(run.errors.empty()) << type;
     }
@@ -620,7 +664,7 @@ TEST_F(EndToEnd, ADumpDamagedOnTheWayIsNotAcknowledgedAndTheBulkWatchdogEndsTheT
                     { before = imageOf(*core.getCoreModel().system()); });
     instrument->corruptDumps(1);
     instrument->clearOutcomes();
-    const BulkRun run = runBulk(api, Bulk::kMicroTuningBulk, false);
+    const BulkRun run = runBulk(Bulk::kMicroTuningBulk, false);
     EXPECT_TRUE(run.ended);
     EXPECT_FALSE(run.complete);
     EXPECT_EQ(run.errors, std::vector<int>{1});
@@ -652,14 +696,18 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(api->MAPI_isEditorPortConnection());
-        autoSync = api->MAPI_getAutoSyncManager();
-        ASSERT_NE(autoSync, nullptr);
         for (const CSyncManager::SettingIndex index :
              {CSyncManager::kSettingGlobal, CSyncManager::kSettingCurrent, CSyncManager::kSettingVoices})
         {
             autoSync->syncSettings[index].enabled = true;
             autoSync->syncSettings[index].direction = R7QEditorMidi::kSyncFromInstrument;
         }
+    }
+    void observe() override
+    {
+        ASSERT_NO_FATAL_FAILURE(EndToEnd::observe());
+        autoSync = api->MAPI_getAutoSyncManager();
+        ASSERT_NE(autoSync, nullptr);
         QObject::connect(autoSync, &CSyncManager::syncNext, &m_context,
                          [this](CSyncManager::SyncFeature feature, R7QEditorMidi::SyncDirection)
                          { features.push_back(static_cast<int>(feature)); });
@@ -670,19 +718,10 @@ protected:
         QObject::connect(autoSync, &CSyncManager::syncAbort, &m_context,
                          [this](int percent) { aborted = percent; });
     }
-    // Runs events until the sync ends (or the condition holds first); false after two minutes.
+    // Runs events until the condition holds; false once the sync has moved on no further for two minutes.
     bool runUntil(const std::function<bool()>& condition)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition())
-        {
-            if (timer.elapsed() > 120000)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QThread::msleep(1);
-        }
-        return true;
+        return runWhileMoving(condition, [this] { return features.size() + progress.size(); });
     }
 
     CAutoSyncManager* autoSync = nullptr;

@@ -72,7 +72,8 @@ struct Settings
 
 // What became of one message from the editor: the bulk engine's check code (or -1 for a message the check
 // never saw: an identity request, a channel message, a foreign maker's message) and the engine's notice after
-// it (0 for none).
+// it (0 for none). It is recorded before any answer to the message leaves, so an outcome is there for every
+// answer the editor has heard.
 struct Outcome
 {
     int code;
@@ -181,10 +182,13 @@ private:
     std::atomic<std::uint64_t> m_received{0};
     std::atomic<std::uint64_t> m_heartbeats{0};
 
-    // The instrument's thread's own: the core and the SysEx being gathered per port.
+    // The instrument's thread's own: the core, the SysEx being gathered per port, and the answers to the
+    // message being handled, held until its outcome is recorded.
     Core* m_core = nullptr;
     Bytes m_gathering[2];
     bool m_inSysEx[2] = {false, false};
+    bool m_holdingAnswers = false;
+    std::vector<Bytes> m_heldAnswers;
 
     std::thread m_thread; // started last, joined by the destructor
 };
