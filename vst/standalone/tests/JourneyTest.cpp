@@ -1012,9 +1012,11 @@ TEST_F(StandaloneJourney, ACloseWhileTheStartsSyncRunsAsksAtOnceAndFollowsTheAns
     closeWhileTheStartsSyncRuns(3);
 }
 
-// The data sync dialog (under the 24-pixel menu bar): a spot of its title, its ALL button, and its bar (at
+// The data sync dialog (under the 24-pixel menu bar): a row through its title's letters (whose strokes move
+// with the font's drawing: any pixel of the title's colour along it will do), its ALL button, and its bar (at
 // 220, 366 on the dialog) on the row the test looks at, filled from the left as it sends.
-constexpr int kDataSyncTitleX = 120;
+constexpr int kDataSyncTitleLeft = 98;
+constexpr int kDataSyncTitleRight = 160;
 constexpr int kDataSyncTitleY = 95;
 const std::string kDataSyncTitleColour = "255,153,0";
 constexpr int kDataSyncAllX = 504;
@@ -1033,9 +1035,15 @@ TEST_F(StandaloneJourney, ACloseDuringADataSyncAsksAtOnceAndFollowsTheAnswer)
     const auto filledTo = [&](int at)
     { return watch.pixel(window, kSyncBarLeft + at, kDataSyncBarRow) == kDataSyncBarFill; };
     // ALL, then START (Return), once the dialog shows.
-    ASSERT_TRUE(
-        pollFor([&] { return watch.pixel(window, kDataSyncTitleX, kDataSyncTitleY) == kDataSyncTitleColour; },
-                kToolLimitMs))
+    ASSERT_TRUE(pollFor(
+        [&]
+        {
+            for (int x = kDataSyncTitleLeft; x <= kDataSyncTitleRight; ++x)
+                if (watch.pixel(window, x, kDataSyncTitleY) == kDataSyncTitleColour)
+                    return true;
+            return false;
+        },
+        kToolLimitMs))
         << report("the data sync dialog");
     ASSERT_TRUE(
         tool({"mousemove", "--window", window, std::to_string(kDataSyncAllX), std::to_string(kDataSyncAllY)}))
