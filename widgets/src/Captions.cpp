@@ -461,7 +461,7 @@ QFont NS_Widgets::captionFont()
     installProductFonts();
     QFont font(QStringLiteral("Ferrule font 8"));
     font.setPixelSize(8);
-    return wholePixelDeviceFont(font);
+    return font;
 }
 
 QFont NS_Widgets::captionTitleFont()

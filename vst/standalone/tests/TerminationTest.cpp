@@ -218,8 +218,15 @@ TEST(StandaloneTermination, TheLastResortIsDisarmedWhenTheEndIsDone)
     }
     // A failed check must not end the test program a few seconds later.
     (void)alarm(0);
-    // The end leaves SIGTERM ignored for the process's exit; the next test starts as the program would.
+    // The end leaves the end signals ignored for the process's exit; the next test starts as the program would.
     ASSERT_EQ(sigaction(SIGTERM, &former, nullptr), 0);
+    struct sigaction standard
+    {
+    };
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    for (const int number : {SIGINT, SIGHUP, SIGQUIT})
+        ASSERT_EQ(sigaction(number, &standard, nullptr), 0);
 }
 
 // Once a signal has begun the end, a second one while the process exits (after the handlers are gone) does
