@@ -218,7 +218,8 @@ TEST(StandaloneTermination, TheLastResortIsDisarmedWhenTheEndIsDone)
     }
     // A failed check must not end the test program a few seconds later.
     (void)alarm(0);
-    // The end leaves the end signals ignored for the process's exit; the next test starts as the program would.
+    // The end leaves the end signals ignored for the process's exit; the next test starts as the program
+    // would.
     ASSERT_EQ(sigaction(SIGTERM, &former, nullptr), 0);
     struct sigaction standard
     {
