@@ -466,6 +466,23 @@ int R7QQObject::DSL_loadViaStream(QDataStream& stream, int type)
         loadFailureReason = QStringLiteral("the editor could not keep a copy of its document to go back to");
         return IMemAPI::kFailure;
     }
+    // An all-data file replaces the user multis too, which the document does not hold: they are kept aside
+    // as well.
+    std::unique_ptr<ContSrv::Data> userContents;
+    if (type == 2)
+    {
+        MemAPI::ApiLock lock(m_api->apiMutex());
+        R7QAssistant* product = m_api->MAPI_getR7QAssistant();
+        CR7QStorageAssistant* storage = product ? product->storageAssistant() : nullptr;
+        if (storage)
+            userContents = storage->keepUserContents();
+        if (!userContents)
+        {
+            loadFailureReason = QStringLiteral(
+                "the editor could not keep a copy of its user voices and multis to go back to");
+            return IMemAPI::kFailure;
+        }
+    }
     const bool wasOnline = m_api->MAPI_getIndParam(r7q_document::kEditorState, EditorAddresses::kOnline, 0,
                                                    false, nullptr) == EditorAddresses::kOnlineValue;
     (void)m_api->MAPI_changeOffline();
@@ -488,6 +505,13 @@ int R7QQObject::DSL_loadViaStream(QDataStream& stream, int type)
             if (result != IMemAPI::kSuccess)
             {
                 (void)m_api->MAPI_setUpdatesEnabled(false);
+                if (userContents)
+                {
+                    MemAPI::ApiLock lock(m_api->apiMutex());
+                    R7QAssistant* product = m_api->MAPI_getR7QAssistant();
+                    if (CR7QStorageAssistant* storage = product ? product->storageAssistant() : nullptr)
+                        (void)storage->putBackUserContents(*userContents);
+                }
                 m_api->putBackDocumentSnapshot(before);
                 (void)m_api->MAPI_setUpdatesEnabled(true);
             }

@@ -215,6 +215,12 @@ bool CR7QStorageAssistant::loadAllSongFileData(ContSrv::Data& data, std::optiona
     return true;
 }
 
+bool CR7QStorageAssistant::putBackUserContents(ContSrv::Data& kept)
+{
+    ContSrv::Work* work = m_core != nullptr ? m_core->getWork() : nullptr;
+    return work != nullptr && restoreUserContents(kept, *work);
+}
+
 void CR7QStorageAssistant::rewriteCatalogues()
 {
     // The catalogues are rewritten from the work's contents, and the content clients hear of it.

@@ -2202,6 +2202,13 @@ TEST_F(Commands, AnImportFailingPartWayPutsBackTheDocumentTheModeAndTheOnlineSta
     R7QQObject* editor = api->editorObject();
     {
         ASSERT_EQ(api->MAPI_storeVoice(VoiceBank::kNormalUser2, 4), 0);
+        // A user multi of the person's own, where the file has none.
+        R7QAssistant* product = api->MAPI_getR7QAssistant();
+        ASSERT_TRUE(product->copySong(0, 3));
+        ASSERT_TRUE(product->setUserMultiContentName(3, "Mine"));
+        QMap<unsigned int, QString> multisBefore;
+        ASSERT_EQ(api->MAPI_getMultiList(multisBefore), 0);
+        ASSERT_TRUE(multisBefore.values().contains(QStringLiteral("Mine")));
         set(api, 220, 1, 0, 0);
         QCoreApplication::processEvents();
         ASSERT_TRUE(api->MAPI_isVoiceMode());
@@ -2230,6 +2237,9 @@ TEST_F(Commands, AnImportFailingPartWayPutsBackTheDocumentTheModeAndTheOnlineSta
         EXPECT_EQ(after.insertionSwitch, 1);
         EXPECT_EQ(firstDifference(after.document.data, before.document.data), -1);
         EXPECT_TRUE(after == before);
+        QMap<unsigned int, QString> multisAfter;
+        ASSERT_EQ(api->MAPI_getMultiList(multisAfter), 0);
+        EXPECT_EQ(multisAfter, multisBefore) << "the user multis the file had replaced come back";
         ASSERT_EQ(seam.boxes.size(), 1u);
         EXPECT_EQ(
             seam.boxes[0].second,

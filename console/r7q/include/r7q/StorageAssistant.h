@@ -82,6 +82,12 @@ public:
     bool getR7QEditorFileData(ContSrv::Data& data, ContSrv::Work* work, const std::vector<char>& editorData);
     bool setR7QEditorFileData(ContSrv::Data& data, ContSrv::Work* work, std::vector<char>& editorData);
 
+    // The user's voices and multis kept aside by a caller whose load replaces them and can still fail after
+    // this assistant's own load succeeded (the multi applied next), and put back in its place: null when they
+    // cannot all be kept; false when any of them could not be brought back.
+    std::unique_ptr<ContSrv::Data> keepUserContents() { return saveUserContents(); }
+    bool putBackUserContents(ContSrv::Data& kept);
+
 private:
     bool loadAllSongFileData(ContSrv::Data& file, std::optional<int> multi);
     // The work's voices and multis as a container of this model; null when they cannot all be saved.
