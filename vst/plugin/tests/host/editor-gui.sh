@@ -21,9 +21,14 @@
 #  2b. ten drags of that knob then ten Ctrl+Z: each takes one drag back in the editor, and no Z reaches the host;
 #  3. the editor's window is closed and opened again, and still holds the editor, the session saved before
 #     not modified by that; then the generic controls and back: the editor where and as at its first opening;
+#  3c. the session as the GUI saved it (the rename and the knob in it), the host quit and started again on it:
+#     saved with the editor closed, the title is clean after the load and after the editor opens; part 1's voice
+#     reset then (BackSpace on the part, Return in INITIALIZE CURRENT PART VOICE) marks it modified; saved with
+#     the editor open, the host opens the editor itself on the next start and the title is clean;
 #  4. the plug-in is removed while its editor is open: the window goes;
 #  5. the session is closed (the host stays, with its session dialog) and the host quits, with exit code 0;
-#     the host's terminal shows no warning of Qt's and, where the machine has no ALSA sequencer, says so once.
+#     the host's terminal shows no warning of Qt's and, where the machine has no ALSA sequencer, says so once
+#     (so at each quit).
 # The host must be alive after every step. Exits 77 (skipped) only where Xvfb or Ardour cannot start.
 #
 # Usage: editor-gui.sh <cmake> <build folder> <editor-gui.lua> <snapshots folder> <close-window program>
@@ -155,17 +160,50 @@ XML
 HOME="$home" XDG_CONFIG_HOME="$home/.config" openbox --sm-disable >"$work/wm.log" 2>&1 &
 wm=$!
 
-HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" XDG_DATA_HOME="$home/.local/share" \
-    ardour --no-splash -a "$work/session/gui.ardour" >"$work/host.log" 2>&1 &
-host_pid=$!
+# start_host <log>: the host started on the session; its terminal goes to the log, which is $host_log from then on.
+start_host() {
+    host_log=$1
+    HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" XDG_DATA_HOME="$home/.local/share" \
+        ardour --no-splash -a "$work/session/gui.ardour" >"$host_log" 2>&1 &
+    host_pid=$!
+}
+start_host "$work/host.log"
 
 # alive <step>: the host still runs.
 alive() {
     if ! kill -0 "$host_pid" 2>/dev/null; then
         fail "the host died ($1)"
-        tail_of "$work/host.log"
+        tail_of "$host_log"
         exit 1
     fi
+}
+# quit_host <when>: Ctrl+Q; the host ends with exit code 0, and its terminal shows no warning of Qt's and nothing
+# of the plug-in's MIDI but one line in words where the machine has no sequencer.
+quit_host() {
+    xdotool key --window "$main" ctrl+q
+    for _ in $(seq 150); do
+        kill -0 "$host_pid" 2>/dev/null || break
+        sleep 0.2
+    done
+    if kill -0 "$host_pid" 2>/dev/null; then
+        shot failed-quit
+        fail "the host does not quit $1: $(xdotool getwindowname "$main" 2>/dev/null)"
+        return 1
+    fi
+    wait "$host_pid"
+    result=$?
+    host_pid=""
+    [ $result -eq 0 ] || { fail "the host ended with $result $1"; tail_of "$host_log"; }
+    if grep -q "must be a top level window" "$host_log"; then
+        fail "Qt warned in the host's terminal: $(grep -m 1 "must be a top level window" "$host_log")"
+    fi
+    grep -q "cannot open the ALSA sequencer" "$host_log" &&
+        fail "the host's terminal shows: $(grep -m 1 "cannot open the ALSA sequencer" "$host_log")"
+    if [ ! -e /dev/snd/seq ]; then
+        said=$(grep -c "MIDI: this machine has no ALSA sequencer" "$host_log")
+        [ "$said" -eq 1 ] || fail "the missing ALSA sequencer is said $said times in the host's terminal, not once"
+    fi
+    return 0
 }
 # modified: whether the host's title says its session is modified ("*" before the session's name).
 modified() {
@@ -237,13 +275,13 @@ reopen() {
 
 main=$(window " - Ardour" 120)
 if [ -z "$main" ]; then
-    if grep -q "could not initialize Ardour" "$work/host.log"; then
-        tail_of "$work/host.log"
+    if grep -q "could not initialize Ardour" "$host_log"; then
+        tail_of "$host_log"
         skip "Ardour cannot start here (it could not initialise, before any plug-in loads)"
     fi
     alive "start"
     fail "Ardour's window did not show"
-    tail_of "$work/host.log"
+    tail_of "$host_log"
     exit 1
 fi
 echo "the host runs: $(($(date +%s) - start)) s"
@@ -261,7 +299,7 @@ editor=$(open_editor)
 if [ -z "$editor" ]; then
     shot failed-open
     fail "the strip's \"Edit...\" opened no plug-in window"
-    tail_of "$work/host.log"
+    tail_of "$host_log"
     exit 1
 fi
 alive "editor opened"
@@ -544,6 +582,60 @@ if reopen "after the generic controls"; then
 fi
 alive "editor back from the generic controls"
 
+# 3c. The musician's session across restarts of the host. The session the GUI saved holds what was edited in it
+#     (part 1's voice named "Warm Pad", the Cutoff knob turned), so its load sets values a new instance does not
+#     have, which must not come back to the host as edits of the user's. Saved with the editor closed, the host
+#     quit and started again on it: the title is clean after the load and stays so when the editor opens. Part
+#     1's voice reset then (BackSpace on the part asks INITIALIZE CURRENT PART VOICE, Return starts it) marks the
+#     session modified, and the saved state holds the reset. Saved with the editor open, the host quit and
+#     started again: the host opens the editor itself, and the title is clean.
+restart_start=$(date +%s)
+"$close_window" "$editor" || fail "the plug-in window cannot be asked to close"
+gone "$editor" || fail "the plug-in window stays open when asked to close"
+xdotool key --window "$main" ctrl+s
+sleep 1.5
+quit_host "with the session saved and the editor closed" || exit 1
+start_host "$work/host-closed.log"
+main=$(window " - Ardour" 120) || { fail "the host did not start again on the session it saved"; tail_of "$host_log"; exit 1; }
+sleep 3
+alive "started again"
+modified && fail "the session saved from the GUI with the editor closed is modified after its load: $(xdotool getwindowname "$main")"
+reopen "on the session saved from the GUI" || exit 1
+modified && { shot failed-reopen-dirty; fail "opening the editor on the session saved from the GUI marked it modified: $(xdotool getwindowname "$main")"; }
+# The session saved first, so that its title is clean before the reset.
+xdotool key --window "$main" ctrl+s
+sleep 1.5
+modified && fail "the session is modified right after it was saved: $(xdotool getwindowname "$main")"
+set -- $(inner "$editor")
+inner_x=$1
+inner_y=$2
+top before-reset
+xdotool mousemove $((inner_x + 12)) $((inner_y + 129)) click 1
+sleep 0.5
+xdotool key BackSpace
+sleep 1.5
+top reset-asked
+differ before-reset reset-asked 40 || { shot failed-reset; fail "BackSpace on part 1 did not ask INITIALIZE CURRENT PART VOICE"; }
+xdotool key Return
+sleep 2
+alive "part voice reset"
+modified || { shot failed-reset-dirty; fail "the part voice reset did not mark the session modified: $(xdotool getwindowname "$main")"; }
+xdotool key --window "$main" ctrl+s
+sleep 1.5
+modified && fail "the session is modified right after it was saved: $(xdotool getwindowname "$main")"
+sed -n 's:.*<chunk>\(.*\)</chunk>.*:\1:p' "$work/session/gui.ardour" | base64 -d 2>/dev/null >"$work/state.bin"
+LC_ALL=C grep -a -q 'Warm Pad' "$work/state.bin" && fail "the saved state still names part 1's voice \"Warm Pad\" after its reset"
+quit_host "with the session saved and the editor open" || exit 1
+start_host "$work/host-open.log"
+main=$(window " - Ardour" 120) || { fail "the host did not start again on the session it saved"; tail_of "$host_log"; exit 1; }
+editor=$(window "Tarnlow" 30) || { shot failed-saved-open; fail "the host did not open the editor saved open"; exit 1; }
+xdotool windowmove "$editor" 420 120
+sleep 3
+alive "started again with the editor"
+holds_editor "$editor" || fail "the plug-in window the host opened itself does not show the editor"
+modified && { shot failed-open-dirty; fail "the session saved from the GUI with the editor open is modified after its load: $(xdotool getwindowname "$main")"; }
+echo "the session saved from the GUI, started again twice: $(($(date +%s) - restart_start)) s"
+
 # 4. The plug-in removed while its editor is open: the window goes with it.
 xdotool mousemove $entry_x $entry_y click 3
 sleep 1.5
@@ -569,30 +661,7 @@ else
     xdotool key --window "$setup" Escape
     sleep 2
 fi
-xdotool key --window "$main" ctrl+q
-for _ in $(seq 150); do
-    kill -0 "$host_pid" 2>/dev/null || break
-    sleep 0.2
-done
-if kill -0 "$host_pid" 2>/dev/null; then
-    shot failed-quit
-    fail "the host does not quit"
-else
-    wait "$host_pid"
-    result=$?
-    host_pid=""
-    [ $result -eq 0 ] || { fail "the host ended with $result"; tail_of "$work/host.log"; }
-fi
-# The host's terminal: no warning of Qt's, nothing of the plug-in's MIDI but one line in words where the machine
-# has no sequencer.
-if grep -q "must be a top level window" "$work/host.log"; then
-    fail "Qt warned in the host's terminal: $(grep -m 1 "must be a top level window" "$work/host.log")"
-fi
-grep -q "cannot open the ALSA sequencer" "$work/host.log" && fail "the host's terminal shows: $(grep -m 1 "cannot open the ALSA sequencer" "$work/host.log")"
-if [ ! -e /dev/snd/seq ]; then
-    said=$(grep -c "MIDI: this machine has no ALSA sequencer" "$work/host.log")
-    [ "$said" -eq 1 ] || fail "the missing ALSA sequencer is said $said times in the host's terminal, not once"
-fi
+quit_host "at the end"
 [ $status -ne 0 ] && [ -d "$snapshots" ] && cp "$work"/*.png "$snapshots/" 2>/dev/null
 [ $status -eq 0 ] && echo "1 passed, 0 failed ($(($(date +%s) - start)) s)"
 exit $status
