@@ -145,11 +145,6 @@ const QList<NS_Widgets::WordException> kWordExceptions = {
      QStringLiteral("an effect's type selector stands between its category and its preset under the effect's "
                     "title bar, which names it")},
     // Letters that touch where the product's bitmap font would keep them apart.
-    {QStringLiteral("\"rn\" is drawn as one shape (DejaVu Sans Condensed, 8 pixels)"),
-     QStringLiteral(
-         "the captions' stand-in at 8 pixels joins r and n (\"Return\"); fitted to whole pixels its "
-         "words grow too wide for the places the pages leave the captions; a font made for 8 pixels "
-         "that fits is still to be found")},
     {QStringLiteral("\"lo\" is drawn as one shape (DejaVu Sans Condensed, 8 pixels)"),
      QStringLiteral("at 8 pixels the stand-in's l and o share a corner pixel even fitted to whole pixels; a "
                     "font made for 8 pixels that fits the forms' boxes is still to be found")},
