@@ -683,8 +683,11 @@ QStringList NS_Widgets::legibilityProblems(QWidget* root)
             at = paintedAt.value(path, -1);
             path = path.section(QLatin1Char('/'), 0, -2);
         }
+        // A smoothed word's edge may shade a pixel column beyond its advance: the mask holds the word when
+        // it holds all of it but such a column at either end.
+        const QRect inner = t.ink.width() > 2 ? t.ink.adjusted(1, 0, -1, 0) : t.ink;
         for (const qsizetype mask : std::as_const(masks))
-            if (mask > at && WordCheck_cpp::rectIn(painted.at(mask), root).contains(t.ink) &&
+            if (mask > at && WordCheck_cpp::rectIn(painted.at(mask), root).contains(inner) &&
                 !painted.at(mask)->isAncestorOf(at >= 0 ? painted.at(at) : nullptr))
                 return true;
         return false;
