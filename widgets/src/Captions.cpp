@@ -461,12 +461,13 @@ QFont NS_Widgets::captionFont()
     installProductFonts();
     QFont font(QStringLiteral("Ferrule font 8"));
     font.setPixelSize(8);
-    return font;
+    return legibleDeviceFont(font);
 }
 
 QFont NS_Widgets::captionTitleFont()
 {
-    QFont font = captionFont();
+    installProductFonts();
+    QFont font(QStringLiteral("Ferrule font 8"));
     font.setPixelSize(13);
     font.setBold(true);
     return font;

@@ -181,9 +181,10 @@ void CNameEditor::changeEvent(QEvent* event)
     constexpr int kNamePixels = 10;
     if (event->type() != QEvent::FontChange)
         return;
-    QFont shown = NS_Widgets::wholePixelDeviceFont(font());
+    QFont shown = font();
     if (QFontInfo(shown).pixelSize() < kNamePixels)
         shown.setPixelSize(kNamePixels);
+    shown = NS_Widgets::legibleDeviceFont(shown);
     if (shown != font() || shown.hintingPreference() != font().hintingPreference())
         setFont(shown);
 }

@@ -186,8 +186,10 @@ QRect buttonWordsRect(const QAbstractButton* button, Qt::Alignment* alignment)
 }
 
 // The colours of a text as the render shows them where its glyphs lie: the ground is the colour most of the
-// area has; the glyphs' colour is, of the colours at least two of its pixels have (one stray pixel is no
-// stroke), the one of the highest contrast with the ground. A ratio of 0 where the area shows one colour.
+// area has; the glyphs' colour is the one that at least two of its pixels reach in contrast with the ground
+// (one stray pixel is no stroke). Smoothed glyphs shade their strokes in many greys, seldom two pixels alike:
+// the second pixel of the highest contrast counts, whatever its neighbours' exact colours. A ratio of 0 where
+// the area shows one colour.
 struct Contrast
 {
     QColor glyphs;
@@ -210,21 +212,20 @@ Contrast contrastIn(const QImage& render, const QRect& area)
             most = c.value();
             seen.ground = QColor::fromRgb(c.key());
         }
-    for (const int least : {2, 1})
+    // The colours by their contrast, the highest first; the glyphs' is where the second pixel falls (the
+    // only one where a single pixel differs from the ground).
+    QList<std::pair<double, QRgb>> colours;
+    for (auto c = counts.cbegin(); c != counts.cend(); ++c)
+        if (QColor::fromRgb(c.key()) != seen.ground)
+            colours.append({NS_Widgets::contrastRatio(QColor::fromRgb(c.key()), seen.ground), c.key()});
+    std::sort(colours.begin(), colours.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    int pixels = 0;
+    for (const auto& [ratio, colour] : std::as_const(colours))
     {
-        for (auto c = counts.cbegin(); c != counts.cend(); ++c)
-        {
-            const QColor colour = QColor::fromRgb(c.key());
-            if (c.value() < least || colour == seen.ground)
-                continue;
-            const double ratio = NS_Widgets::contrastRatio(colour, seen.ground);
-            if (ratio > seen.ratio)
-            {
-                seen.ratio = ratio;
-                seen.glyphs = colour;
-            }
-        }
-        if (seen.ratio > 0)
+        seen.ratio = ratio;
+        seen.glyphs = QColor::fromRgb(colour);
+        pixels += counts.value(colour);
+        if (pixels >= 2)
             break;
     }
     return seen;
@@ -682,8 +683,11 @@ QStringList NS_Widgets::legibilityProblems(QWidget* root)
             at = paintedAt.value(path, -1);
             path = path.section(QLatin1Char('/'), 0, -2);
         }
+        // A smoothed word's edge may shade a pixel column beyond its advance: the mask holds the word when
+        // it holds all of it but such a column at either end.
+        const QRect inner = t.ink.width() > 2 ? t.ink.adjusted(1, 0, -1, 0) : t.ink;
         for (const qsizetype mask : std::as_const(masks))
-            if (mask > at && WordCheck_cpp::rectIn(painted.at(mask), root).contains(t.ink) &&
+            if (mask > at && WordCheck_cpp::rectIn(painted.at(mask), root).contains(inner) &&
                 !painted.at(mask)->isAncestorOf(at >= 0 ? painted.at(at) : nullptr))
                 return true;
         return false;
@@ -721,7 +725,9 @@ QStringList NS_Widgets::confusableLetterPairs()
 bool NS_Widgets::lettersTouch(const QFont& font, QChar first, QChar second)
 {
     // Each letter alone, white on black, where it stands beside the other (the pair's advance less the
-    // second letter's own, kerning included); its ink is the pixels it covers at least half.
+    // second letter's own, kerning and letter spacing included); its ink is the pixels it covers at least
+    // half. In a word a letter starts at any fraction of a pixel, and a smoothed letter's pixels change with
+    // it: the pair is drawn from four starts a quarter of a pixel apart, and touches if it touches at one.
     const QFontMetricsF metrics(font);
     const QString pair = QString(first) + second;
     const qreal secondAt = metrics.horizontalAdvance(pair) - metrics.horizontalAdvance(QString(second));
@@ -738,20 +744,23 @@ bool NS_Widgets::lettersTouch(const QFont& font, QChar first, QChar second)
         painter.end();
         return picture;
     };
-    const QImage a = inkOf(first, 6);
-    const QImage b = inkOf(second, 6 + secondAt);
     const auto inked = [](const QImage& picture, int x, int y)
     { return picture.rect().contains(x, y) && qGray(picture.pixel(x, y)) >= 128; };
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x)
-        {
-            if (!inked(a, x, y))
-                continue;
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx)
-                    if (inked(b, x + dx, y + dy))
-                        return true;
-        }
+    for (const qreal start : {6.0, 6.25, 6.5, 6.75})
+    {
+        const QImage a = inkOf(first, start);
+        const QImage b = inkOf(second, start + secondAt);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+            {
+                if (!inked(a, x, y))
+                    continue;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        if (inked(b, x + dx, y + dy))
+                            return true;
+            }
+    }
     return false;
 }
 

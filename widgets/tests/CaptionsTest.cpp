@@ -805,10 +805,13 @@ TEST_F(EnvelopeRows, EachCaptionStandsAboveItsOwnKnobAndNearerToItThanToAnyOther
         << NS_Widgets::captionNearnessProblems(&page).join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(NS_Widgets::wordProblems(&page, QStringLiteral("page"), {}).isEmpty())
         << NS_Widgets::wordProblems(&page, QStringLiteral("page"), {}).join(QLatin1Char('\n')).toStdString();
-    // Every line of every caption stands above its own knob's row, none between the rows.
+    // Every line of every caption stands above its own knob's row, clear of the row above; the last row's
+    // may stand under it, where no other row follows.
     for (const NS_Widgets::CCaptionLayer::Placed& p : layer->placed())
     {
         const bool firstRow = p.cell.top() == 45;
+        if (!firstRow && p.box.top() > p.cell.bottom())
+            continue;
         EXPECT_LT(p.box.bottom(), p.cell.top()) << p.text.toStdString();
         EXPECT_GT(p.box.top(), firstRow ? 0 : 76) << p.text.toStdString();
     }
@@ -967,7 +970,7 @@ protected:
         QFont font(NS_Widgets::productFontStandIn());
         font.setPixelSize(10);
         font.setStyleStrategy(QFont::NoAntialias);
-        field->setFont(wholePixels ? NS_Widgets::wholePixelDeviceFont(font) : font);
+        field->setFont(wholePixels ? NS_Widgets::legibleDeviceFont(font) : font);
     }
     QWidget window;
     QLineEdit* field = nullptr;
@@ -1014,11 +1017,44 @@ TEST(GlyphGaps, TheDeviceFontsDrawEachLetterOfAPairApartAtTheirSizes)
         QFont font{QString::fromLatin1(c.family)};
         font.setPixelSize(c.pixels);
         font.setStyleStrategy(QFont::NoAntialias);
-        font = NS_Widgets::wholePixelDeviceFont(font);
+        font = NS_Widgets::legibleDeviceFont(font);
         for (const char* pair : {"rn", "Io", "ll", "rm"})
             EXPECT_FALSE(NS_Widgets::lettersTouch(font, QLatin1Char(pair[0]), QLatin1Char(pair[1])))
                 << c.family << " " << c.pixels << " px: " << pair;
     }
+}
+
+// The captions' 8 pixels: words with an "rn" and an "lo" (an effect's return level, the instrument's name in
+// a port list), as the caption layer draws them above their knobs, each letter a shape of its own.
+TEST(GlyphGaps, TheCaptionsDrawEachLetterApartAtEightPixels)
+{
+    const QFont font = NS_Widgets::captionFont();
+    EXPECT_EQ(QFontInfo(font).pixelSize(), 8);
+    for (const char* pair : {"rn", "rm", "lo", "Io", "ll", "cl"})
+        EXPECT_FALSE(NS_Widgets::lettersTouch(font, QLatin1Char(pair[0]), QLatin1Char(pair[1]))) << pair;
+
+    QWidget page;
+    page.setObjectName(QStringLiteral("captioned"));
+    page.resize(200, 80);
+    captions_test::control(&page, "dialReturn", QRect(20, 40, 31, 31), "X/kReturn");
+    captions_test::control(&page, "dialPort", QRect(120, 40, 31, 31), "X/kPort");
+    NS_Widgets::CCaptionLayer* layer =
+        NS_Widgets::CCaptionLayer::install(&page, captions_test::tableOf(R"({"forms": {"form": {"captions": [
+        {"widget": "dialReturn", "text": "Return", "side": "above"},
+        {"widget": "dialPort", "text": "Tarnlow", "side": "above"}]}}})"));
+    ASSERT_EQ(layer->placed().size(), 2);
+    EXPECT_TRUE(NS_Widgets::glyphGapProblems(&page).isEmpty())
+        << NS_Widgets::glyphGapProblems(&page).join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(NS_Widgets::wordProblems(&page, QStringLiteral("page"), {}).isEmpty())
+        << NS_Widgets::wordProblems(&page, QStringLiteral("page"), {}).join(QLatin1Char('\n')).toStdString();
+}
+
+// The rule still finds the pair the captions' face joined when its letters stood as the face spaces them.
+TEST(GlyphGaps, TheStandInAtEightPixelsWithoutItsAddedGapJoinsRAndN)
+{
+    QFont font = NS_Widgets::captionFont();
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+    EXPECT_TRUE(NS_Widgets::lettersTouch(font, QLatin1Char('r'), QLatin1Char('n')));
 }
 
 } // namespace glyph_gap_test

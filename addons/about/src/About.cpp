@@ -28,7 +28,7 @@ about::about(QWidget* parent) : QFrame(parent)
     QFont lines(NS_Widgets::productTextStandIn());
     lines.setPixelSize(10);
     lines.setStyleStrategy(QFont::PreferAntialias);
-    lines = NS_Widgets::wholePixelDeviceFont(lines);
+    lines = NS_Widgets::legibleDeviceFont(lines);
     for (CExpress* label : {labelVersion, labelCopyright, labelPlugInInfo})
         label->setFont(lines);
     NS_Widgets::CCaptionLayer::install(this);

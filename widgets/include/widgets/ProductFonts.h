@@ -4,12 +4,17 @@
 // that the set-up script installs (fonts-dejavu-extra), so text in skins and widgets renders the same on
 // every machine. The product's fonts are narrow device fonts drawn for boxes of a few pixels: the condensed
 // face keeps their texts inside the boxes the forms give them. The product's faces are bitmaps made for
-// their sizes; the stand-in is an outline face, which placed at fractions of a pixel loses its letters'
-// shapes at those sizes ("rn" drawn as "m", "Io" as one shape): it is drawn with full hinting, its outlines
-// and advances fitted to whole pixels, so that each letter keeps a gap to the next (wholePixelDeviceFont).
+// their sizes, each letter a pixel apart from the next; the stand-in is an outline face, which placed at
+// fractions of a pixel loses its letters' shapes at those sizes ("rn" drawn as "m", "Io" as one shape).
+// Where the widgets draw it (value texts, lists, the name fields' 10 pixels) it is drawn with full hinting,
+// its outlines and advances fitted to whole pixels, so that each letter keeps a gap to the next. The
+// captions' 8 pixels lose more so (the "r" its arm, "l" and "o" share a corner): there it is drawn smoothed,
+// fitted only vertically, with a third of a pixel added between letters, the gap the bitmaps keep
+// (legibleDeviceFont).
 // Header-only: the skin generator installs the same mapping without the widget library.
 
 #include <QFont>
+#include <QFontInfo>
 #include <QString>
 #include <QStringList>
 
@@ -52,13 +57,30 @@ inline bool isProductFontFamily(const QString& family)
            family.compare(productTextStandIn(), Qt::CaseInsensitive) == 0;
 }
 
-// The font as the stand-in is drawn for a device font: with full hinting (the outlines fitted to whole
-// pixels and every advance a whole number of pixels, so that no two letters share a column of pixels they
-// half ink). Its smoothing stays as it is. Any other family is returned unchanged.
-inline QFont wholePixelDeviceFont(QFont font)
+// The pixel size at which the stand-in is drawn smoothed (that of the fonts named "8"), and what it adds
+// between its letters there (in pixels).
+constexpr int kSmoothedDevicePixels = 8;
+constexpr qreal kSmallDeviceLetterSpacing = 0.35;
+
+// The font as the stand-in is drawn for a device font. At 8 pixels: smoothed, fitted to whole pixels only
+// vertically (its horizontal strokes sharp, its letters placed at fractions of a pixel), a third of a pixel
+// more between letters. At other sizes: with full hinting (the outlines fitted to whole pixels and every
+// advance a whole number of pixels, so that no two letters share a column of pixels they half ink), its
+// smoothing as it is. Any other family is returned unchanged.
+inline QFont legibleDeviceFont(QFont font)
 {
-    if (isProductFontFamily(font.family()))
+    if (!isProductFontFamily(font.family()))
+        return font;
+    const int pixels = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    if (pixels != kSmoothedDevicePixels)
+    {
         font.setHintingPreference(QFont::PreferFullHinting);
+        return font;
+    }
+    font.setHintingPreference(QFont::PreferVerticalHinting);
+    font.setStyleStrategy(static_cast<QFont::StyleStrategy>((font.styleStrategy() & ~QFont::NoAntialias) |
+                                                            QFont::PreferAntialias));
+    font.setLetterSpacing(QFont::AbsoluteSpacing, kSmallDeviceLetterSpacing);
     return font;
 }
 
