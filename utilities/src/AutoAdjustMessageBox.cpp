@@ -29,10 +29,10 @@ std::atomic<DialogSeam*> s_seam{nullptr};
 // text from an input method). Until then whatever takes the selection away (the dialog writing a name into
 // the field again, the keys leaving the field and coming back, an input method moving the cursor) is undone
 // at once, before keys that arrive together with it reach the field. From then on the field is the person's:
-// text the dialog writes into it on its own, not in answer to the person's input anywhere in the dialog (a
-// file chosen in the list, a completion picked), gives way to the person's text and cursor.
-// "Acting" spans the handling of one input event: it ends when the event loop next handles posted events.
-// GUI thread only; lives while the dialog runs.
+// what the dialog writes into it on its own gives way to the person's text and cursor, while what it writes
+// in answer to the person's input anywhere in the dialog (a file chosen in the list, a completion picked)
+// stands. The person acts from an input event until the event loop next handles posted events. GUI thread
+// only; lives while the dialog runs.
 class NameFieldGuard final : public QObject
 {
 public:
