@@ -1,8 +1,11 @@
 #include "utilities/AutoAdjustMessageBox.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QCoreApplication>
 #include <QFileInfo>
-#include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMetaObject>
@@ -21,36 +24,138 @@ namespace auto_adjust_message_box
 DialogSeam s_standardSeam;
 std::atomic<DialogSeam*> s_seam{nullptr};
 
-// The suggested name of a save dialog's name field stands selected, its extension aside, as on every desktop,
-// so that what the user types replaces it: at once, and again whenever the field gets the keys before the
-// user changed the name (a window shown or raised hands the keys on with a focus change, which may leave the
-// cursor at the end of the name). A click into the field places the cursor as the user wants.
-class SuggestedNameSelection final : public QObject
+// The name field of a save dialog as on every desktop. The suggested name stands selected, its extension
+// aside, so that what the person types replaces it, until the person first acts in the field (a key, a click,
+// text from an input method). Until then whatever takes the selection away (the dialog writing a name into
+// the field again, the keys leaving the field and coming back, an input method moving the cursor) is undone
+// at once, before keys that arrive together with it reach the field. From then on the field is the person's:
+// what the dialog writes into it on its own gives way to the person's text and cursor, while what it writes
+// in answer to the person's input anywhere in the dialog (a file chosen in the list, a completion picked)
+// stands. The person acts from an input event until the event loop next handles posted events. GUI thread
+// only; lives while the dialog runs.
+class NameFieldGuard final : public QObject
 {
 public:
-    SuggestedNameSelection(QLineEdit* field, int length) : m_field(field), m_length(length)
+    explicit NameFieldGuard(QLineEdit* field) : m_field(field)
     {
-        select();
-        field->installEventFilter(this);
+        hold();
+        connect(field, &QLineEdit::textChanged, this, &NameFieldGuard::textChanged);
+        connect(field, &QLineEdit::selectionChanged, this, &NameFieldGuard::moved);
+        connect(field, &QLineEdit::cursorPositionChanged, this, &NameFieldGuard::moved);
+        QCoreApplication::instance()->installEventFilter(this);
     }
+    ~NameFieldGuard() override { QCoreApplication::instance()->removeEventFilter(this); }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == m_field && event->type() == QEvent::FocusIn &&
-            static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason && !m_field->isModified())
-            QMetaObject::invokeMethod(this, &SuggestedNameSelection::select, Qt::QueuedConnection);
+        if (!m_field || !isInput(event))
+            return false;
+        if (!m_acting)
+        {
+            m_acting = true;
+            QMetaObject::invokeMethod(this, &NameFieldGuard::turnEnded, Qt::QueuedConnection);
+        }
+        if (!m_touched && touchesField(watched, event))
+        {
+            m_touched = true;
+            m_personText = m_field->text();
+            m_personCursor = m_field->cursorPosition();
+        }
         return false;
     }
 
 private:
-    void select()
+    static bool isInput(QEvent* event)
     {
-        if (m_field && !m_field->isModified() && m_field->text().size() >= m_length)
-            m_field->setSelection(0, m_length);
+        switch (event->type())
+        {
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease:
+        case QEvent::Wheel:
+        case QEvent::Drop:
+            return true;
+        case QEvent::InputMethod:
+        {
+            const auto* input = static_cast<QInputMethodEvent*>(event);
+            return !input->commitString().isEmpty() || !input->preeditString().isEmpty() ||
+                   input->replacementLength() > 0;
+        }
+        default:
+            return false;
+        }
+    }
+    // A key or a click in the field, or in the completer's list that types into it.
+    bool touchesField(QObject* watched, QEvent* event) const
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::ShortcutOverride || type == QEvent::MouseButtonRelease || type == QEvent::Wheel)
+            return false;
+        if (watched == m_field)
+            return true;
+        const QCompleter* completer = m_field->completer();
+        auto* widget = qobject_cast<QWidget*>(watched);
+        return completer && completer->popup() && widget &&
+               (widget == completer->popup() || completer->popup()->isAncestorOf(widget));
+    }
+
+    void turnEnded() { m_acting = false; }
+
+    void textChanged()
+    {
+        if (m_restoring || !m_field)
+            return;
+        if (!m_touched)
+        {
+            hold();
+            return;
+        }
+        if (m_acting)
+        {
+            m_personText = m_field->text();
+            m_personCursor = m_field->cursorPosition();
+            return;
+        }
+        // The dialog's own handlers may answer the restored text with a name of their own once more.
+        m_restoring = true;
+        for (int attempt = 0; attempt < 2 && m_field->text() != m_personText; ++attempt)
+        {
+            m_field->setText(m_personText);
+            m_field->setCursorPosition(m_personCursor);
+        }
+        m_restoring = false;
+    }
+
+    void moved()
+    {
+        if (m_restoring || !m_field)
+            return;
+        if (!m_touched)
+            hold();
+        else if (m_acting)
+            m_personCursor = m_field->cursorPosition();
+    }
+
+    void hold()
+    {
+        const QString name = m_field->text();
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        const int length = static_cast<int>(dot > 0 ? dot : name.size());
+        if (m_field->selectionStart() == 0 && m_field->selectionLength() == length)
+            return;
+        m_restoring = true;
+        m_field->setSelection(0, length);
+        m_restoring = false;
     }
 
     QPointer<QLineEdit> m_field;
-    int m_length;
+    bool m_touched = false;
+    bool m_acting = false;
+    bool m_restoring = false;
+    QString m_personText;
+    int m_personCursor = 0;
 };
 
 // A file dialog lists the files of its filter's extensions in either case (file names are case-sensitive
@@ -84,9 +189,9 @@ void acceptEitherCase(QFileDialog& dialog, const QString& filter)
 
 } // namespace auto_adjust_message_box
 using auto_adjust_message_box::acceptEitherCase;
+using auto_adjust_message_box::NameFieldGuard;
 using auto_adjust_message_box::s_seam;
 using auto_adjust_message_box::s_standardSeam;
-using auto_adjust_message_box::SuggestedNameSelection;
 
 DialogSeam::~DialogSeam() = default;
 
@@ -110,17 +215,13 @@ QString DialogSeam::getSaveFileName(const QString& caption, const QString& sugge
     if (selectedFilter && !selectedFilter->isEmpty())
         dialog.selectNameFilter(*selectedFilter);
     const QString name = suggested.fileName();
-    std::unique_ptr<SuggestedNameSelection> selection;
+    std::unique_ptr<NameFieldGuard> guard;
     if (!name.isEmpty())
     {
         dialog.selectFile(name);
         // Qt's own dialog (a desktop's dialog selects the name itself and has no such field).
         if (auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-        {
-            const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-            selection = std::make_unique<SuggestedNameSelection>(
-                field, static_cast<int>(dot > 0 ? dot : name.size()));
-        }
+            guard = std::make_unique<NameFieldGuard>(field);
     }
     if (dialog.exec() != QDialog::Accepted)
         return QString();

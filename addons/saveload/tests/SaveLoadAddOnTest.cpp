@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -690,6 +691,30 @@ TEST_F(SaveLoadOnTheEditorsDocument, SaveAsAndOpenKeepTheFolderTheUserChoseInPre
         EXPECT_FALSE(text.contains(QStringLiteral("not opened"))) << text.toStdString();
 }
 
+// Closes whatever modal window is still open fifteen seconds after the dialog was asked for (a box of the
+// dialog's own, the dialog itself), so that a fault fails the test instead of leaving it waiting for a user.
+class LeftOpen
+{
+public:
+    LeftOpen()
+    {
+        m_since.start();
+        m_timer.start(200);
+        QObject::connect(&m_timer, &QTimer::timeout,
+                         [this]
+                         {
+                             if (m_since.elapsed() < 15000)
+                                 return;
+                             if (auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                                 open->reject();
+                         });
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_since;
+};
+
 // The save dialog as the user meets it: Qt's own dialog, run modally, read and typed into by a timer in the
 // user's place. Message boxes are answered No.
 class TypingSeam final : public NS_Utilities::DialogSeam
@@ -705,8 +730,11 @@ public:
     QString getSaveFileName(const QString& caption, const QString& suggestedPath, const QString& filter,
                             QString* selectedFilter, QFileDialog::Options options) override
     {
+        // A dialog asked for again (a save that went wrong) is cancelled.
+        if (++dialogs > allowed)
+            return QString();
         QTimer user;
-        bool keysCameBack = false;
+        const LeftOpen leftOpen;
         QElapsedTimer waited;
         waited.start();
         user.setInterval(20);
@@ -731,16 +759,15 @@ public:
                                  dialog->reject();
                                  return;
                              }
-                             // On a desktop the keys may leave the dialog and come back before the user types
-                             // (the dialog raised over the editor, another window activated for a moment).
-                             if (!keysCameBack)
-                             {
-                                 keysCameBack = true;
-                                 field->clearFocus();
-                                 field->setFocus(Qt::ActiveWindowFocusReason);
-                                 return;
-                             }
                              user.stop();
+                             // On a desktop the keys may leave the dialog and come back before the user types
+                             // (the dialog raised over the editor, another window activated for a moment),
+                             // and the dialog may write its name into the field again meanwhile, as it does
+                             // while the field lacks the keys. The keys the user typed come with the focus,
+                             // before anything the program left for later.
+                             field->clearFocus();
+                             dialog->selectFile(QFileInfo(suggestedPath).fileName());
+                             field->setFocus(Qt::ActiveWindowFocusReason);
                              shownFolder = QDir(dialog->directory().absolutePath()).canonicalPath();
                              shownName = field->text();
                              shownSelected = field->selectedText();
@@ -752,6 +779,8 @@ public:
     }
 
     QString typed;
+    int allowed = 1;
+    int dialogs = 0;
     QString shownFolder;
     QString shownName;
     QString shownSelected;
@@ -782,6 +811,7 @@ TEST_F(SaveLoadOnTheEditorsDocument, SaveAsSelectsTheSuggestedNameAndStartsInThe
     // The document now has its file: Save As starts beside it, the name without its extension selected.
     prefs.values[537] = folderOf(second);
     seam.typed = QStringLiteral("take two");
+    seam.allowed = 2;
     addOn->GP_create(SaveLoadAddOn::kSaveAs, nullptr);
     runUntilWritten(2);
     EXPECT_EQ(seam.shownFolder + QLatin1Char('/'), folderOf(first));
@@ -793,6 +823,121 @@ TEST_F(SaveLoadOnTheEditorsDocument, SaveAsSelectsTheSuggestedNameAndStartsInThe
     EXPECT_EQ(prefs.values.value(537).toString(), folderOf(first));
     EXPECT_TRUE(seam.texts.isEmpty()) << seam.texts.join(QLatin1Char('|')).toStdString();
 }
+
+// The save dialog's name field in a person's hands (Qt's own dialog, run modally). Each row is what happens
+// once the dialog shows, one step per turn of the event loop: the person's keys and clicks, the keys leaving
+// the dialog and coming back, the dialog writing the suggested name into the field again while the field
+// lacks the keys. The last step's keys come with the focus, before anything the program left for later, as
+// keys typed at once do. The suggestion stands selected, its extension aside, until the person first acts in
+// the field; afterwards nothing the dialog does on its own changes what they typed or where their cursor is.
+struct NameFieldRow
+{
+    const char* name;
+    const char* suggested;
+    // Steps, separated by '|': "away" (the keys leave the field), "refill" (the dialog writes the suggested
+    // name into the field while it lacks the keys), "back" (the keys come back), "end", "ctrl+a", "click" (at
+    // the start of the field), "type:<text>" (a folder of the test is "<folder>").
+    const char* steps;
+    const char* saved;
+};
+
+void PrintTo(const NameFieldRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class SaveDialogNameField : public ::testing::TestWithParam<NameFieldRow>
+{
+};
+
+TEST_P(SaveDialogNameField, KeepsTheSuggestionSelectedUntilThePersonActsThenKeepsTheirText)
+{
+    const NameFieldRow& row = GetParam();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString base = QDir(folder.path()).canonicalPath();
+    ASSERT_TRUE(QDir(base).mkdir(QStringLiteral("other")));
+    const QString suggested = QString::fromUtf8(row.suggested);
+    QStringList steps = QString::fromUtf8(row.steps).split(QLatin1Char('|'));
+    QString seen;
+    QTimer person;
+    const LeftOpen leftOpen;
+    QElapsedTimer waited;
+    waited.start();
+    person.setInterval(20);
+    QObject::connect(
+        &person, &QTimer::timeout,
+        [&]
+        {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            auto* field = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+            if (!field)
+                return;
+            if (!field->hasFocus() && seen.isEmpty() && waited.elapsed() < 10000)
+            {
+                dialog->activateWindow();
+                field->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+            if (seen.isEmpty())
+                seen = field->text();
+            // One step a turn; "back" and the keys that follow it share theirs.
+            while (!steps.isEmpty())
+            {
+                const QString step = steps.takeFirst();
+                if (step == QLatin1String("away"))
+                    field->clearFocus();
+                else if (step == QLatin1String("refill"))
+                    dialog->selectFile(suggested);
+                else if (step == QLatin1String("back"))
+                {
+                    field->setFocus(Qt::ActiveWindowFocusReason);
+                    continue;
+                }
+                else if (step == QLatin1String("end"))
+                    QTest::keyClick(field, Qt::Key_End);
+                else if (step == QLatin1String("ctrl+a"))
+                    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+                else if (step == QLatin1String("click"))
+                    QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(1, field->height() / 2));
+                else if (step.startsWith(QLatin1String("type:")))
+                    QTest::keyClicks(field, step.mid(5).replace(QLatin1String("<folder>"), base));
+                if (!steps.isEmpty())
+                    return;
+            }
+            person.stop();
+            QTest::keyClick(field, Qt::Key_Return);
+        });
+    person.start();
+    NS_Utilities::DialogSeam standard;
+    const QString chosen =
+        standard.getSaveFileName(QString(), base + QLatin1Char('/') + suggested,
+                                 QStringLiteral("Tarnlow A / Tarnlow B Editor Files (*.T5E)"), nullptr,
+                                 QFileDialog::DontConfirmOverwrite);
+    person.stop();
+    EXPECT_EQ(seen.toStdString(), row.suggested);
+    EXPECT_EQ(chosen.toStdString(),
+              QString::fromUtf8(row.saved).replace(QLatin1String("<folder>"), base).toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SaveAs, SaveDialogNameField,
+    ::testing::Values(
+        NameFieldRow{"TypedAtOnce", "Untitled 1", "type:my song", "<folder>/my song"},
+        NameFieldRow{"KeysBackWithTheTyping", "Untitled 1", "away|back|type:my song", "<folder>/my song"},
+        NameFieldRow{"RefilledWhileAwayThenKeysBackWithTheTyping", "Untitled 1",
+                     "away|refill|back|type:my song", "<folder>/my song"},
+        NameFieldRow{"ExtensionStaysWhenRefilled", "my song.T5E", "away|refill|back|type:take two",
+                     "<folder>/take two.T5E"},
+        NameFieldRow{"CursorMovedThenKeysAwayAndBack", "Untitled 1", "end|away|back|wait|type: live",
+                     "<folder>/Untitled 1 live"},
+        NameFieldRow{"ClickedThenKeysAwayAndBack", "Untitled 1", "click|away|back|wait|type:A ",
+                     "<folder>/A Untitled 1"},
+        NameFieldRow{"TypedThenRefilledWhileAway", "Untitled 1", "type:my|away|refill|back|type: song",
+                     "<folder>/my song"},
+        NameFieldRow{"SelectAllThenAFullPath", "Untitled 1", "ctrl+a|type:<folder>/other/full path.T5E",
+                     "<folder>/other/full path.T5E"}),
+    [](const ::testing::TestParamInfo<NameFieldRow>& info) { return std::string(info.param.name); });
 
 // The open dialogs as the user meets them (Qt's own dialog, run modally): the editor's Open... and the import
 // dialog's file button list an editor file whatever the case of its extension, and nothing else.
