@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "platform/appserver/HostView.h"
+#include "widgets/ProductFonts.h"
 
 namespace NS_Utilities
 {
@@ -29,6 +30,27 @@ constexpr DeviceFont kDeviceFonts[] = {
 using font_adjust::DeviceFont;
 using font_adjust::kDeviceFonts;
 
+int devicePixelSize(const QString& family)
+{
+    for (const DeviceFont& device : kDeviceFonts)
+        if (family == QLatin1String(device.family))
+            return device.pixelSize;
+    return 0;
+}
+
+QFont deviceFont(QFont font)
+{
+    const int pixels = devicePixelSize(font.family());
+    if (pixels == 0)
+        return font;
+    if (font.pixelSize() <= 0)
+        font.setPixelSize(pixels);
+    font.setStyleStrategy(static_cast<QFont::StyleStrategy>((font.styleStrategy() & ~QFont::PreferAntialias) |
+                                                            QFont::NoAntialias));
+    // The one place the stand-in's drawing of the device fonts is decided.
+    return NS_Widgets::wholePixelDeviceFont(font);
+}
+
 void adjustFont(QWidget* widget)
 {
     if (!widget)
@@ -40,21 +62,15 @@ void adjustFont(QWidget* widget)
         return;
 
     QFont font = widget->font();
-    const QString family = font.family();
-    bool deviceFont = false;
-    for (const DeviceFont& device : kDeviceFonts)
-        if (family == QLatin1String(device.family))
-        {
-            font.setPixelSize(device.pixelSize);
-            deviceFont = true;
-        }
-    // The device fonts are drawn by an outline face standing in for the product's bitmaps, which placed at
-    // fractions of a pixel loses its letters' shapes at these sizes: it is fitted to whole pixels, so that
-    // each letter keeps its gap to the next.
-    if (deviceFont)
-        font.setHintingPreference(QFont::PreferFullHinting);
-    font.setStyleStrategy(static_cast<QFont::StyleStrategy>((font.styleStrategy() & ~QFont::PreferAntialias) |
-                                                            QFont::NoAntialias));
+    if (const int pixels = devicePixelSize(font.family()))
+    {
+        // The form's size, in points, would follow the screen's resolution: the device font has one size.
+        font.setPixelSize(pixels);
+        font = deviceFont(font);
+    }
+    else
+        font.setStyleStrategy(static_cast<QFont::StyleStrategy>(
+            (font.styleStrategy() & ~QFont::PreferAntialias) | QFont::NoAntialias));
     widget->setFont(font);
 }
 

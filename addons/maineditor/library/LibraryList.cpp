@@ -16,6 +16,7 @@
 
 #include <algorithm>
 
+#include "utilities/FontAdjust.h"
 #include "utilities/WidgetHelpers.h"
 #include "widgets/OnOffButton.h"
 #include "widgets/Skins.h"
@@ -107,7 +108,7 @@ QFont listFont(const char* family, int pixelSize)
     font.setItalic(false);
     font.setUnderline(false);
     font.setStrikeOut(false);
-    return font;
+    return NS_Utilities::deviceFont(font);
 }
 
 // The row rectangles of row r (inclusive corners).
