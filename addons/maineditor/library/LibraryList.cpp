@@ -16,7 +16,6 @@
 
 #include <algorithm>
 
-#include "utilities/FontAdjust.h"
 #include "utilities/WidgetHelpers.h"
 #include "widgets/OnOffButton.h"
 #include "widgets/Skins.h"
@@ -108,7 +107,7 @@ QFont listFont(const char* family, int pixelSize)
     font.setItalic(false);
     font.setUnderline(false);
     font.setStrikeOut(false);
-    return NS_Utilities::deviceFont(font);
+    return font;
 }
 
 // The row rectangles of row r (inclusive corners).
