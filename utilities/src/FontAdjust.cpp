@@ -3,10 +3,10 @@
 #include <QFont>
 #include <QWidget>
 
+#include <atomic>
 #include <iterator>
 
 #include "platform/appserver/HostView.h"
-#include "widgets/ProductFonts.h"
 
 namespace NS_Utilities
 {
@@ -26,9 +26,17 @@ constexpr DeviceFont kDeviceFonts[] = {
     {"Ferrule font 10", 10},    {"Ferrule font Zezez 8", 8},
 };
 
+// Written once when the widget library loads, read by every deviceFont: atomic, no lock.
+std::atomic<DeviceFontDrawing> drawing{nullptr};
+
 } // namespace font_adjust
 using font_adjust::DeviceFont;
 using font_adjust::kDeviceFonts;
+
+void setDeviceFontDrawing(DeviceFontDrawing drawing)
+{
+    font_adjust::drawing.store(drawing);
+}
 
 int devicePixelSize(const QString& family)
 {
@@ -47,8 +55,8 @@ QFont deviceFont(QFont font)
         font.setPixelSize(pixels);
     font.setStyleStrategy(static_cast<QFont::StyleStrategy>((font.styleStrategy() & ~QFont::PreferAntialias) |
                                                             QFont::NoAntialias));
-    // The one place the stand-in's drawing of the device fonts is decided.
-    return NS_Widgets::wholePixelDeviceFont(font);
+    const DeviceFontDrawing standIn = font_adjust::drawing.load();
+    return standIn ? standIn(font) : font;
 }
 
 void adjustFont(QWidget* widget)

@@ -37,6 +37,24 @@ bool antialiasingOff(const QFont& font)
     return (font.styleStrategy() & QFont::NoAntialias) && !(font.styleStrategy() & QFont::PreferAntialias);
 }
 
+// The stand-in's drawing as the widget library installs it, for the tests of this library alone: fitted to
+// whole pixels. Put back to none afterwards.
+class StandInDrawing
+{
+public:
+    StandInDrawing() { setDeviceFontDrawing(&fitted); }
+    ~StandInDrawing() { setDeviceFontDrawing(nullptr); }
+    StandInDrawing(const StandInDrawing&) = delete;
+    StandInDrawing& operator=(const StandInDrawing&) = delete;
+
+private:
+    static QFont fitted(QFont font)
+    {
+        font.setHintingPreference(QFont::PreferFullHinting);
+        return font;
+    }
+};
+
 struct DeviceFontCase
 {
     const char* family;
@@ -63,6 +81,7 @@ TEST(AdjustFont, GivesDeviceFontsTheirPixelSizeOnWholePixelsAndTurnsAntialiasing
     auto* inherited = new QLabel(&dialog);
     const QFont inheritedBefore = inherited->font();
 
+    const StandInDrawing standIn;
     adjustFont(&dialog);
 
     for (size_t i = 0; i < labels.size(); ++i)
@@ -74,7 +93,7 @@ TEST(AdjustFont, GivesDeviceFontsTheirPixelSizeOnWholePixelsAndTurnsAntialiasing
             EXPECT_EQ(font.pixelSize(), cases[i].pixelSize);
         else
             EXPECT_EQ(font.pointSize(), 12);
-        // The outline face standing in for a device font is fitted to whole pixels.
+        // The outline face standing in for a device font takes the stand-in's drawing.
         EXPECT_EQ(font.hintingPreference(),
                   cases[i].pixelSize ? QFont::PreferFullHinting : QFont::PreferDefaultHinting);
         EXPECT_TRUE(antialiasingOff(font));
@@ -100,6 +119,7 @@ TEST(DeviceFont, GivesAPointSizedDeviceFontItsPixelSizeAndKeepsAChosenOne)
         {"Ferrule font 10", 0, 10},    {"Ferrule font Zezez 8", 0, 8}, {"Ferrule font 7 Bold", 8, 8},
         {"Ferrule font 10", 12, 12},   {"DejaVu Sans", 0, 0},          {"ferrule font 8", 0, 0},
     };
+    const StandInDrawing standIn;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::string(c.family) + " " + std::to_string(c.givenPixels));
@@ -115,6 +135,8 @@ TEST(DeviceFont, GivesAPointSizedDeviceFontItsPixelSizeAndKeepsAChosenOne)
             continue;
         }
         EXPECT_EQ(drawn.pixelSize(), c.drawnPixels);
+        EXPECT_EQ(drawn.hintingPreference(), QFont::PreferFullHinting);
+        EXPECT_TRUE(antialiasingOff(drawn));
         EXPECT_EQ(deviceFont(drawn), drawn);
         EXPECT_EQ(deviceFont(drawn).hintingPreference(), drawn.hintingPreference());
         // The widget of the same family, adjusted, shows the same font.

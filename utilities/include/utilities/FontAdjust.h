@@ -14,11 +14,17 @@ namespace NS_Utilities
 // 7, "Ferrule font 8" 8, "Ferrule font 10" 10, "Ferrule font Zezez 8" 8); 0 for any other family.
 UTILITIES_EXPORT int devicePixelSize(const QString& family);
 
+// How the face standing in for the product's bitmap fonts draws them (its fitting to whole pixels, its
+// smoothing at a size): the library that maps the device families to the stand-in installs it when it is
+// loaded (the widgets: NS_Widgets::wholePixelDeviceFont), and deviceFont applies it last. Without one the
+// device fonts are drawn as they are. Any thread; installed at load, before any window exists.
+using DeviceFontDrawing = QFont (*)(QFont font);
+UTILITIES_EXPORT void setDeviceFontDrawing(DeviceFontDrawing drawing);
+
 // A font as every text in a device font is drawn, by widgets and by what paints its own words alike: a font
 // of a device family given in points gets the family's pixel size (one given in pixels keeps its own), loses
-// antialiasing, and takes the stand-in's drawing (NS_Widgets::wholePixelDeviceFont: an outline face stands
-// in for the product's bitmaps, and placed at fractions of a pixel it loses its letters' shapes at these
-// sizes). Any other family is returned unchanged. Returns the same font when given its own result.
+// antialiasing, and takes the stand-in's drawing (setDeviceFontDrawing). Any other family is returned
+// unchanged. Returns the same font when given its own result.
 UTILITIES_EXPORT QFont deviceFont(QFont font);
 
 // Fixes the fonts of a widget tree for the skin's bitmap device fonts: every widget with a font set on it
