@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QWidget>
 
+#include <atomic>
 #include <iterator>
 
 #include "platform/appserver/HostView.h"
@@ -25,9 +26,38 @@ constexpr DeviceFont kDeviceFonts[] = {
     {"Ferrule font 10", 10},    {"Ferrule font Zezez 8", 8},
 };
 
+// Written once when the widget library loads, read by every deviceFont: atomic, no lock.
+std::atomic<DeviceFontDrawing> drawing{nullptr};
+
 } // namespace font_adjust
 using font_adjust::DeviceFont;
 using font_adjust::kDeviceFonts;
+
+void setDeviceFontDrawing(DeviceFontDrawing drawing)
+{
+    font_adjust::drawing.store(drawing);
+}
+
+int devicePixelSize(const QString& family)
+{
+    for (const DeviceFont& device : kDeviceFonts)
+        if (family == QLatin1String(device.family))
+            return device.pixelSize;
+    return 0;
+}
+
+QFont deviceFont(QFont font)
+{
+    const int pixels = devicePixelSize(font.family());
+    if (pixels == 0)
+        return font;
+    if (font.pixelSize() <= 0)
+        font.setPixelSize(pixels);
+    font.setStyleStrategy(static_cast<QFont::StyleStrategy>((font.styleStrategy() & ~QFont::PreferAntialias) |
+                                                            QFont::NoAntialias));
+    const DeviceFontDrawing standIn = font_adjust::drawing.load();
+    return standIn ? standIn(font) : font;
+}
 
 void adjustFont(QWidget* widget)
 {
@@ -40,21 +70,15 @@ void adjustFont(QWidget* widget)
         return;
 
     QFont font = widget->font();
-    const QString family = font.family();
-    bool deviceFont = false;
-    for (const DeviceFont& device : kDeviceFonts)
-        if (family == QLatin1String(device.family))
-        {
-            font.setPixelSize(device.pixelSize);
-            deviceFont = true;
-        }
-    // The device fonts are drawn by an outline face standing in for the product's bitmaps, which placed at
-    // fractions of a pixel loses its letters' shapes at these sizes: it is fitted to whole pixels, so that
-    // each letter keeps its gap to the next.
-    if (deviceFont)
-        font.setHintingPreference(QFont::PreferFullHinting);
-    font.setStyleStrategy(static_cast<QFont::StyleStrategy>((font.styleStrategy() & ~QFont::PreferAntialias) |
-                                                            QFont::NoAntialias));
+    if (const int pixels = devicePixelSize(font.family()))
+    {
+        // The form's size, in points, would follow the screen's resolution: the device font has one size.
+        font.setPixelSize(pixels);
+        font = deviceFont(font);
+    }
+    else
+        font.setStyleStrategy(static_cast<QFont::StyleStrategy>(
+            (font.styleStrategy() & ~QFont::PreferAntialias) | QFont::NoAntialias));
     widget->setFont(font);
 }
 

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "platform/testsupport/FakeHostView.h"
@@ -35,6 +36,24 @@ bool antialiasingOff(const QFont& font)
 {
     return (font.styleStrategy() & QFont::NoAntialias) && !(font.styleStrategy() & QFont::PreferAntialias);
 }
+
+// The stand-in's drawing as the widget library installs it, for the tests of this library alone: fitted to
+// whole pixels. Put back to none afterwards.
+class StandInDrawing
+{
+public:
+    StandInDrawing() { setDeviceFontDrawing(&fitted); }
+    ~StandInDrawing() { setDeviceFontDrawing(nullptr); }
+    StandInDrawing(const StandInDrawing&) = delete;
+    StandInDrawing& operator=(const StandInDrawing&) = delete;
+
+private:
+    static QFont fitted(QFont font)
+    {
+        font.setHintingPreference(QFont::PreferFullHinting);
+        return font;
+    }
+};
 
 struct DeviceFontCase
 {
@@ -62,6 +81,7 @@ TEST(AdjustFont, GivesDeviceFontsTheirPixelSizeOnWholePixelsAndTurnsAntialiasing
     auto* inherited = new QLabel(&dialog);
     const QFont inheritedBefore = inherited->font();
 
+    const StandInDrawing standIn;
     adjustFont(&dialog);
 
     for (size_t i = 0; i < labels.size(); ++i)
@@ -73,7 +93,7 @@ TEST(AdjustFont, GivesDeviceFontsTheirPixelSizeOnWholePixelsAndTurnsAntialiasing
             EXPECT_EQ(font.pixelSize(), cases[i].pixelSize);
         else
             EXPECT_EQ(font.pointSize(), 12);
-        // The outline face standing in for a device font is fitted to whole pixels.
+        // The outline face standing in for a device font takes the stand-in's drawing.
         EXPECT_EQ(font.hintingPreference(),
                   cases[i].pixelSize ? QFont::PreferFullHinting : QFont::PreferDefaultHinting);
         EXPECT_TRUE(antialiasingOff(font));
@@ -81,6 +101,54 @@ TEST(AdjustFont, GivesDeviceFontsTheirPixelSizeOnWholePixelsAndTurnsAntialiasing
     EXPECT_FALSE(inherited->testAttribute(Qt::WA_SetFont));
     EXPECT_EQ(inherited->font(), inheritedBefore);
     adjustFont(nullptr);
+}
+
+// What draws its own words takes a device font through deviceFont: the form's size in points becomes the
+// family's pixel size, a size already given in pixels stays (a text drawn larger than its family on purpose),
+// and the result is the font a widget of that family shows after adjustFont.
+TEST(DeviceFont, GivesAPointSizedDeviceFontItsPixelSizeAndKeepsAChosenOne)
+{
+    struct Case
+    {
+        const char* family;
+        int givenPixels; // 0: given in points (6)
+        int drawnPixels; // 0: returned unchanged
+    };
+    const Case cases[] = {
+        {"Ferrule font 7 Bold", 0, 7}, {"Ferrule font 7 Reg", 0, 7},   {"Ferrule font 8", 0, 8},
+        {"Ferrule font 10", 0, 10},    {"Ferrule font Zezez 8", 0, 8}, {"Ferrule font 7 Bold", 8, 8},
+        {"Ferrule font 10", 12, 12},   {"DejaVu Sans", 0, 0},          {"ferrule font 8", 0, 0},
+    };
+    const StandInDrawing standIn;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.family) + " " + std::to_string(c.givenPixels));
+        QFont given = pointFont(c.family, 6);
+        if (c.givenPixels)
+            given.setPixelSize(c.givenPixels);
+        given.setStyleStrategy(QFont::PreferAntialias);
+        const QFont drawn = deviceFont(given);
+        if (!c.drawnPixels)
+        {
+            EXPECT_EQ(drawn, given);
+            EXPECT_EQ(drawn.hintingPreference(), given.hintingPreference());
+            continue;
+        }
+        EXPECT_EQ(drawn.pixelSize(), c.drawnPixels);
+        EXPECT_EQ(drawn.hintingPreference(), QFont::PreferFullHinting);
+        EXPECT_TRUE(antialiasingOff(drawn));
+        EXPECT_EQ(deviceFont(drawn), drawn);
+        EXPECT_EQ(deviceFont(drawn).hintingPreference(), drawn.hintingPreference());
+        // The widget of the same family, adjusted, shows the same font.
+        QLabel label;
+        label.setFont(given);
+        adjustFont(&label);
+        if (!c.givenPixels)
+        {
+            EXPECT_EQ(label.font(), drawn);
+            EXPECT_EQ(label.font().hintingPreference(), drawn.hintingPreference());
+        }
+    }
 }
 
 // Notes the order in which widgets first get a font of their own changed.

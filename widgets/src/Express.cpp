@@ -5,6 +5,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include "utilities/FontAdjust.h"
 #include "utilities/WidgetHelpers.h"
 #include "widgets/DoubleBuffer.h"
 
@@ -95,6 +96,11 @@ QFont CExpress::font() const
     if (m_fontSet || !m_host)
         return m_font;
     return m_host->font();
+}
+
+QFont CExpress::shownFont() const
+{
+    return NS_Utilities::deviceFont(font());
 }
 
 void CExpress::setGeometry(const QRect& geometry)
@@ -218,7 +224,7 @@ void CExpress::draw(QPainter* painter)
     if (m_text.isEmpty() || !m_textColor.isValid())
         return;
     painter->setPen(m_textColor);
-    const QFont textFont = font();
+    const QFont textFont = shownFont();
     painter->setFont(textFont);
     QString shown = m_text;
     if (m_trim)

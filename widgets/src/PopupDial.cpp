@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "ValueWidgetSupport.h"
+#include "utilities/FontAdjust.h"
 #include "utilities/WidgetHelpers.h"
 #include "widgets/DoubleBuffer.h"
 #include "widgets/WidgetSeams.h"
@@ -88,7 +89,7 @@ void CPopupDial::popupAction(bool open)
 
         m_popup->setFocusPolicy(focusPolicy());
         m_popup->setPalette(palette());
-        m_popup->setFont(font());
+        m_popup->setFont(NS_Utilities::deviceFont(font()));
         m_popup->setCombinedImage(m_popupImage);
         m_popup->setnSubImages(nSubImages());
         m_popup->setnImageCategories(1);

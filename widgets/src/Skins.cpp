@@ -7,6 +7,7 @@
 
 #include <mutex>
 
+#include "utilities/FontAdjust.h"
 #include "widgets/ProductFonts.h"
 
 namespace skins
@@ -25,10 +26,12 @@ QSet<QString>& missingPaths()
     return paths;
 }
 
-// Every program that loads the widgets renders the product's fonts with the same stand-in.
+// Every program that loads the widgets renders the product's fonts with the same stand-in, drawn the same
+// way wherever a device font is adjusted or painted (NS_Utilities::deviceFont).
 void installFontsAtStart()
 {
     NS_Widgets::installProductFonts();
+    NS_Utilities::setDeviceFontDrawing(&NS_Widgets::wholePixelDeviceFont);
 }
 
 Q_COREAPP_STARTUP_FUNCTION(installFontsAtStart)

@@ -11,6 +11,7 @@
 #include "ChooserSupport.h"
 #include "ValueWidgetSupport.h"
 #include "memapi/ParamInfo.h"
+#include "utilities/FontAdjust.h"
 #include "utilities/Helpers.h"
 #include "utilities/WidgetHelpers.h"
 #include "widgets/DoubleBuffer.h"
@@ -371,7 +372,8 @@ void CVPopup::popupOpen(bool openFromSpin, bool containsSelectRect)
     QFont listFont = font();
     for (QWidget* above = parentWidget(); above && listFont.resolveMask() == 0; above = above->parentWidget())
         listFont = above->font();
-    m_window->setFont(listFont);
+    // The list is a window of its own, which no adjustment of the field's window reaches.
+    m_window->setFont(NS_Utilities::deviceFont(listFont));
 
     m_window->initialize(items, value() - minimum(), m_spin, openFromSpin, containsSelectRect);
     m_window->setWindowOpacity(m_popupOpacity);

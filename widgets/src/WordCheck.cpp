@@ -284,7 +284,7 @@ QList<NS_Widgets::ShownText> NS_Widgets::shownTexts(QWidget* root)
             if (element->isVisible() && element->host() == host)
             {
                 const QRect box = element->geometry().translated(at);
-                add(element->text(), box, element->font(), element->alignment(),
+                add(element->text(), box, element->shownFont(), element->alignment(),
                     WordCheck_cpp::pathOf(element, root), false, element->trim());
                 if (element->text().trimmed().isEmpty())
                     addPicture(element->backgroundPixmap(), box, WordCheck_cpp::pathOf(element, root));

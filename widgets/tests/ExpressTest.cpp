@@ -1,11 +1,16 @@
+#include <QFontInfo>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
 
 #include <gtest/gtest.h>
 
 #include "WidgetBench.h"
+#include "utilities/FontAdjust.h"
 #include "widgets/Express.h"
+#include "widgets/ProductFonts.h"
+#include "widgets/WordCheck.h"
 
 namespace express_test
 {
@@ -293,6 +298,86 @@ TEST(Express, AHostFontChangeReachesTheElementsWithoutAFontOfTheirOwn)
     reference->setFont(small);
     EXPECT_EQ(own->doubleBuffer().toImage(), reference->doubleBuffer().toImage());
 }
+
+// A device font as the forms give it (in points), on the element itself or on a host no adjustment reached,
+// and the pixel size its family is drawn at.
+struct DeviceFontCase
+{
+    const char* name;
+    const char* family;
+    int points;
+    bool onHost;
+    int pixels;
+};
+
+class ExpressDeviceFont : public testing::TestWithParam<DeviceFontCase>
+{
+};
+
+QFont formFont(const DeviceFontCase& c)
+{
+    QFont font{QString::fromLatin1(c.family)};
+    font.setPointSize(c.points);
+    return font;
+}
+
+// The element's words are drawn in the same font as a widget of the form shows them after adjustFont: the
+// family's pixel size, not the form's points (which follow the screen's resolution), and the stand-in's
+// drawing of the device fonts.
+TEST_P(ExpressDeviceFont, IsDrawnInTheFontTheWidgetsShow)
+{
+    const DeviceFontCase& c = GetParam();
+    NS_Widgets::installProductFonts();
+    PaintingHost host;
+    CExpress* label = element(host, QRect(0, 0, 100, 14), kBlue);
+    label->setForegroundColor(Qt::white);
+    label->setText(QStringLiteral("Pr1 Voice 001 Initialized Multi"));
+    if (c.onHost)
+        host.setFont(formFont(c));
+    else
+        label->setFont(formFont(c));
+
+    QLabel widget;
+    widget.setFont(formFont(c));
+    NS_Utilities::adjustFont(&widget);
+    const QFont shown = widget.font();
+    EXPECT_EQ(QFontInfo(label->shownFont()).pixelSize(), c.pixels);
+    EXPECT_EQ(label->shownFont(), shown);
+    EXPECT_EQ(label->shownFont().hintingPreference(), shown.hintingPreference());
+    if (c.pixels != 8)
+    {
+        // Sizes other than 8 pixels: fitted to whole pixels and never smoothed.
+        EXPECT_EQ(label->shownFont().hintingPreference(), QFont::PreferFullHinting);
+        EXPECT_TRUE(label->shownFont().styleStrategy() & QFont::NoAntialias);
+    }
+    PaintingHost other;
+    CExpress* reference = element(other, QRect(0, 0, 100, 14), kBlue);
+    reference->setForegroundColor(Qt::white);
+    reference->setText(label->text());
+    reference->setFont(shown);
+    EXPECT_EQ(label->doubleBuffer().toImage(), reference->doubleBuffer().toImage());
+
+    // The words rule weighs the text in the font it is drawn in.
+    host.show();
+    bool seen = false;
+    for (const NS_Widgets::ShownText& t : NS_Widgets::shownTexts(&host))
+        if (t.text == label->text())
+        {
+            seen = true;
+            EXPECT_EQ(t.font.pixelSize(), c.pixels);
+            EXPECT_EQ(t.font, shown);
+        }
+    EXPECT_TRUE(seen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExpressDeviceFont,
+                         testing::Values(DeviceFontCase{"MixerVoiceName", "Ferrule font 8", 6, true, 8},
+                                         DeviceFontCase{"OwnFont8", "Ferrule font 8", 6, false, 8},
+                                         DeviceFontCase{"OwnZezez8", "Ferrule font Zezez 8", 6, false, 8},
+                                         DeviceFontCase{"OwnBold7", "Ferrule font 7 Bold", 5, false, 7},
+                                         DeviceFontCase{"HostReg7", "Ferrule font 7 Reg", 5, true, 7},
+                                         DeviceFontCase{"Own10", "Ferrule font 10", 8, false, 10}),
+                         [](const testing::TestParamInfo<DeviceFontCase>& info) { return info.param.name; });
 
 TEST(Express, WithoutAHostOnlyTheValuesAreStored)
 {

@@ -424,6 +424,7 @@ QPixmap ImportList::dragPixmap(const QStringList& names)
     font.setItalic(false);
     font.setUnderline(false);
     font.setStrikeOut(false);
+    font = NS_Utilities::deviceFont(font);
     const QFontMetrics metrics(font);
     QList<QRect> boxes;
     int width = 0;

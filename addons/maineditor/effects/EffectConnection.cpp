@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QSize>
 
+#include "utilities/FontAdjust.h"
 #include "widgets/Skins.h"
 
 namespace EffectConnection_cpp
@@ -235,7 +236,7 @@ void EffectConnection::drawDrumKeyName()
         font.setItalic(false);
         font.setUnderline(false);
         font.setStrikeOut(false);
-        painter.setFont(font);
+        painter.setFont(NS_Utilities::deviceFont(font));
         painter.setRenderHint(QPainter::TextAntialiasing, false);
         painter.setPen(kDrumKeyNameColor);
         painter.setClipRect(label.rect());

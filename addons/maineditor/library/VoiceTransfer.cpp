@@ -17,6 +17,7 @@
 #include "library/VoiceRecord.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
 #include "r7q/R7QIMemAPI.h"
+#include "utilities/FontAdjust.h"
 
 namespace VoiceTransferDetail
 {
@@ -243,6 +244,7 @@ QPixmap LibraryVoice::dragPixmap(const QStringList& names)
     font.setStyle(QFont::StyleNormal);
     font.setUnderline(false);
     font.setStrikeOut(false);
+    font = NS_Utilities::deviceFont(font);
     const QFontMetrics metrics(font);
     const QStringList shown = names.mid(0, kDragRows);
     std::vector<QRect> bounds;

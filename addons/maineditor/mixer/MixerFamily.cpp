@@ -9,6 +9,7 @@
 #include "library/VoiceRecord.h"
 #include "memapi/Notifiers.h"
 #include "r7q/R7QIMemAPI.h"
+#include "utilities/FontAdjust.h"
 #include "widgets/Express.h"
 
 IMixerFamily* mixerFamilyOf(QWidget* widget)
@@ -44,14 +45,14 @@ QFont familyFont()
     font.setItalic(false);
     font.setUnderline(false);
     font.setStrikeOut(false);
-    return font;
+    return NS_Utilities::deviceFont(font);
 }
 
 QFont dialFont()
 {
     QFont font(QStringLiteral("Ferrule font 7 Bold"));
     font.setPointSize(5);
-    return font;
+    return NS_Utilities::deviceFont(font);
 }
 
 void prepareCompareMask(QLabel* mask, const QRect& rect, const QColor& color)

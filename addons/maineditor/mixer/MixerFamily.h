@@ -151,8 +151,8 @@ struct LayoutPair
     void showFor(bool stretched) const;
 };
 
-// The font of every form's top widget ("Ferrule font 8", 6 pt, normal weight) and of the dials ("Ferrule font
-// 7 Bold", 5 pt).
+// The font of every form's top widget ("Ferrule font 8", 6 pt in the forms, normal weight) and of the dials
+// ("Ferrule font 7 Bold", 5 pt), as the device fonts are drawn (NS_Utilities::deviceFont: 8 and 7 pixels).
 QFont familyFont();
 QFont dialFont();
 

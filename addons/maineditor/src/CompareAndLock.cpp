@@ -30,6 +30,7 @@
 #include "platform/appserver/AppServer.h"
 #include "r7q/EditorMidi.h"
 #include "r7q/R7QIMemAPI.h"
+#include "utilities/FontAdjust.h"
 
 namespace CompareAndLock_cpp
 {
@@ -81,7 +82,7 @@ QFont syncFont()
     font.setItalic(false);
     font.setUnderline(false);
     font.setStrikeOut(false);
-    return font;
+    return NS_Utilities::deviceFont(font);
 }
 
 QPixmap overlayPixmap(const QSize& size, const QColor& fill, const QString& image)

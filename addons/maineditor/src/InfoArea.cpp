@@ -376,7 +376,7 @@ void MainEditorInfoArea::initialError(int msec, const QString& message)
         font.setItalic(false);
         font.setUnderline(false);
         font.setStrikeOut(false);
-        painter.setFont(font);
+        painter.setFont(NS_Utilities::deviceFont(font));
         painter.setRenderHint(QPainter::TextAntialiasing, false);
         painter.drawText(SyncBarRect, Qt::AlignCenter, message);
     }

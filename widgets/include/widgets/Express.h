@@ -73,6 +73,9 @@ public:
     void setFont(const QFont& font);
     // The own font after setFont, otherwise the host's (the own one without a host).
     QFont font() const;
+    // The font the text is drawn in: font(), and a device font as every widget draws it
+    // (NS_Utilities::deviceFont), whether the element's own or a host's that was never adjusted.
+    QFont shownFont() const;
     bool isHidden() const { return !m_visible; }
     // A host that is visible itself, and the element's own visible flag.
     bool isVisible() const;
