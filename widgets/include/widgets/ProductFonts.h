@@ -84,6 +84,17 @@ inline QFont legibleDeviceFont(QFont font)
     return font;
 }
 
+// The font as the widgets' own texts draw the stand-in (value texts, names, lists, the windowless elements:
+// the drawing NS_Utilities::deviceFont applies): with full hinting at every size, without smoothing as the
+// forms give them. At 8 pixels this still loses some letters' shapes; smoothed there, the forms' orange and
+// red values fall below the least contrast. Any other family is returned unchanged.
+inline QFont wholePixelDeviceFont(QFont font)
+{
+    if (isProductFontFamily(font.family()))
+        font.setHintingPreference(QFont::PreferFullHinting);
+    return font;
+}
+
 // The value texts of the memory API are written for the product's fonts, which draw a few marks in place of
 // Latin-1 letters: an insertion's connect type comes as "ins A", the masculine ordinal, "B", and the product
 // font draws an arrow there. The stand-in draws the letter itself, so a text shown in it takes the
