@@ -8,9 +8,9 @@
 //   image      a worker writes into an image's pixels while Qt Gui copies them on the GUI thread
 //   marshall   calls of the application server posted from a worker through Qt's queue: the last one's
 //              captured object, let go on the GUI thread, races with the worker
-//   qt-own     Qt's own work only: queued calls and bare events from a worker, large images converted and
-//   scaled
-//              on Qt's pool
+//   qt-own     Qt's own work only: queued calls and bare events from a worker, a guarded pointer made first
+//   on
+//              a worker, large images converted and scaled on Qt's pool
 // A planted case ends with the sanitizer's report (exit code 66); qt-own ends with 0 and no report.
 
 #include <QCoreApplication>
@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 
 #include <atomic>
 #include <chrono>
@@ -203,13 +204,33 @@ bool convertLargePictures()
     return ok;
 }
 
-// Large pictures on Qt's pool; from a worker, bare events posted to the GUI thread (as the application
-// server wakes its dispatcher) and a signal of an object of the worker's, queued to the GUI thread with its
-// argument.
+// A guarded pointer to an object made first on a worker (as the heartbeat's watchdog posts a call for the
+// console's object): Qt allocates the object's count of guarded pointers there and hands it to the GUI
+// thread's guarded pointers through its own atomics. Nothing else orders the two threads until the join.
+void guardFirstOnAWorker()
+{
+    QObject guarded;
+    std::thread worker(
+        [&guarded]
+        {
+            const QPointer<QObject> first(&guarded);
+            std::this_thread::sleep_for(2 * kPause);
+        });
+    std::this_thread::sleep_for(kPause);
+    {
+        const QPointer<QObject> second(&guarded);
+    }
+    worker.join();
+}
+
+// Large pictures on Qt's pool; a guarded pointer made first on a worker; from a worker, bare events posted to
+// the GUI thread (as the application server wakes its dispatcher) and a signal of an object of the worker's,
+// queued to the GUI thread with its argument.
 int qtOwn(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
     bool ok = convertLargePictures();
+    guardFirstOnAWorker();
     Sink sink;
     constexpr int kRounds = 200;
     std::thread worker(
