@@ -6,9 +6,11 @@
 //   posted     a worker started from a queued call races with the thread that started it
 //   list       a worker grows a list whose old buffer another thread still reads through a stale pointer
 //   image      a worker writes into an image's pixels while Qt Gui copies them on the GUI thread
-//   qt-own     Qt's own work only: queued calls and bare events from a worker, large images converted and
-//   scaled
-//              on Qt's pool
+//   marshall   calls of the application server posted from a worker through Qt's queue: the last one's
+//              captured object, let go on the GUI thread, races with the worker
+//   qt-own     Qt's own work only: queued calls and bare events from a worker, a guarded pointer made first
+//   on
+//              a worker, large images converted and scaled on Qt's pool
 // A planted case ends with the sanitizer's report (exit code 66); qt-own ends with 0 and no report.
 
 #include <QCoreApplication>
@@ -17,6 +19,7 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 
 #include <atomic>
 #include <chrono>
@@ -24,6 +27,8 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+
+#include "platform/appserver/AppServer.h"
 
 namespace tsan_planted_races
 {
@@ -117,6 +122,52 @@ int image(int argc, char** argv)
     return copy.isNull() ? 1 : 0;
 }
 
+__attribute__((noinline)) void plantedCaptureWrite(int value)
+{
+    plantedValue = value;
+}
+
+// Captured by a call: its destructor runs where the call lets go of it.
+struct PlantedCapture
+{
+    PlantedCapture() = default;
+    PlantedCapture(const PlantedCapture&) = delete;
+    PlantedCapture& operator=(const PlantedCapture&) = delete;
+    ~PlantedCapture() { plantedCaptureWrite(3); }
+};
+
+// Calls of the application server's kind, posted by a worker through Qt's queue to its dispatcher (the way
+// its events may go besides the server's own queue): Qt's loop delivers and deletes them. The first ones
+// carry nothing of the worker's and must pass unreported; the last one holds the only reference to a
+// planted object, which goes on the GUI thread while the worker writes what its destructor writes.
+int marshall(int, char**)
+{
+    CAppServer* server = CAppServer::Instance();
+    QObject* dispatcher = CAppServer::s_marshallDispatcher.load();
+    constexpr int kRounds = 50;
+    std::atomic<int> calls{0};
+    auto planted = std::make_shared<PlantedCapture>();
+    std::thread worker(
+        [dispatcher, &calls, planted = std::move(planted)]() mutable
+        {
+            for (int i = 0; i < kRounds; ++i)
+                QCoreApplication::postEvent(dispatcher, new TMarshallEvent(nullptr, [&calls] { ++calls; }));
+            auto* last = new TMarshallEvent(nullptr, [&calls, planted] { ++calls; });
+            planted.reset();
+            QCoreApplication::postEvent(dispatcher, last);
+            plantedWorkerWrite(1);
+        });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (calls.load() < kRounds + 1 && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    worker.join();
+    const bool ok = calls.load() == kRounds + 1;
+    server->release();
+    if (!ok)
+        std::fprintf(stderr, "marshall: the posted calls did not all run\n");
+    return ok ? 0 : 1;
+}
+
 // Qt's own work across threads: what the suppressions are for.
 std::atomic<int> queuedCalls{0};
 
@@ -153,13 +204,33 @@ bool convertLargePictures()
     return ok;
 }
 
-// Large pictures on Qt's pool; from a worker, bare events posted to the GUI thread (as the application
-// server wakes its dispatcher) and a signal of an object of the worker's, queued to the GUI thread with its
-// argument.
+// A guarded pointer to an object made first on a worker (as the heartbeat's watchdog posts a call for the
+// console's object): Qt allocates the object's count of guarded pointers there and hands it to the GUI
+// thread's guarded pointers through its own atomics. Nothing else orders the two threads until the join.
+void guardFirstOnAWorker()
+{
+    QObject guarded;
+    std::thread worker(
+        [&guarded]
+        {
+            const QPointer<QObject> first(&guarded);
+            std::this_thread::sleep_for(2 * kPause);
+        });
+    std::this_thread::sleep_for(kPause);
+    {
+        const QPointer<QObject> second(&guarded);
+    }
+    worker.join();
+}
+
+// Large pictures on Qt's pool; a guarded pointer made first on a worker; from a worker, bare events posted to
+// the GUI thread (as the application server wakes its dispatcher) and a signal of an object of the worker's,
+// queued to the GUI thread with its argument.
 int qtOwn(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
     bool ok = convertLargePictures();
+    guardFirstOnAWorker();
     Sink sink;
     constexpr int kRounds = 200;
     std::thread worker(
@@ -191,7 +262,7 @@ int main(int argc, char** argv)
     using namespace tsan_planted_races;
     if (argc < 2)
     {
-        std::fprintf(stderr, "usage: %s posted|list|image|qt-own\n", argv[0]);
+        std::fprintf(stderr, "usage: %s posted|list|image|marshall|qt-own\n", argv[0]);
         return 2;
     }
     const char* name = argv[1];
@@ -203,6 +274,8 @@ int main(int argc, char** argv)
         return list(qtArgc, argv);
     if (std::strcmp(name, "image") == 0)
         return image(qtArgc, argv);
+    if (std::strcmp(name, "marshall") == 0)
+        return marshall(qtArgc, argv);
     if (std::strcmp(name, "qt-own") == 0)
         return qtOwn(qtArgc, argv);
     std::fprintf(stderr, "unknown case: %s\n", name);

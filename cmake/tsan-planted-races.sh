@@ -5,7 +5,7 @@
 program=$1
 status=0
 output=$(mktemp)
-for case in posted:plantedWorkerWrite list:plantedStaleRead image:plantedPixelWrite; do
+for case in posted:plantedWorkerWrite list:plantedStaleRead image:plantedPixelWrite marshall:plantedCaptureWrite; do
     name=${case%%:*}
     planted=${case#*:}
     "$program" "$name" >"$output" 2>&1

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -230,6 +231,21 @@ TEST_F(Marshall, AnEventRunsItsCallAtMostOnce)
     // One deleted undelivered calls nothing.
     delete new TMarshallEvent(&recorder, plain);
     EXPECT_EQ(recorder.calls.size(), 1u);
+}
+
+// What the call carries is let go on the GUI thread as the call is made, not whenever the event is deleted
+// afterwards: a deletion by Qt's loop then runs nothing of the caller's.
+TEST_F(Marshall, ACallLetsGoOfWhatItCarriesOnceItIsMade)
+{
+    auto captured = std::make_shared<int>(7);
+    const std::weak_ptr<int> watch = captured;
+    int seen = 0;
+    TMarshallEvent event(nullptr, [captured, &seen] { seen = *captured; });
+    captured.reset();
+    ASSERT_FALSE(watch.expired());
+    event.dispatch();
+    EXPECT_EQ(seen, 7);
+    EXPECT_TRUE(watch.expired());
 }
 
 } // namespace

@@ -98,6 +98,12 @@ private:
 // is delivered, the function is not called (it would get a dangling pointer). A null target posted on purpose
 // still reaches the function. An event deleted undelivered (its receiver or the application went away) calls
 // nothing.
+//
+// The call lets go of the target, the text and the function object (with what it captured) as soon as it has
+// been made, on the GUI thread: whoever deletes the event afterwards (Qt's loop, for an event that went
+// through Qt's queue) destroys nothing of the caller's. In the thread sanitizer build the event also tells
+// the sanitizer of its hand-over (made on the posting thread, delivered on the GUI thread), which Qt's queue
+// orders out of its sight.
 class QTOPTSERVER_EXPORT TMarshallEvent : public QEvent
 {
 public:
