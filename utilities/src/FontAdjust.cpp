@@ -29,6 +29,13 @@ constexpr DeviceFont kDeviceFonts[] = {
 // Written once when the widget library loads, read by every deviceFont: atomic, no lock.
 std::atomic<DeviceFontDrawing> drawing{nullptr};
 
+QFont withoutAntialias(QFont font)
+{
+    font.setStyleStrategy(static_cast<QFont::StyleStrategy>((font.styleStrategy() & ~QFont::PreferAntialias) |
+                                                            QFont::NoAntialias));
+    return font;
+}
+
 } // namespace font_adjust
 using font_adjust::DeviceFont;
 using font_adjust::kDeviceFonts;
@@ -53,8 +60,7 @@ QFont deviceFont(QFont font)
         return font;
     if (font.pixelSize() <= 0)
         font.setPixelSize(pixels);
-    font.setStyleStrategy(static_cast<QFont::StyleStrategy>((font.styleStrategy() & ~QFont::PreferAntialias) |
-                                                            QFont::NoAntialias));
+    font = font_adjust::withoutAntialias(font);
     const DeviceFontDrawing standIn = font_adjust::drawing.load();
     return standIn ? standIn(font) : font;
 }
@@ -77,8 +83,7 @@ void adjustFont(QWidget* widget)
         font = deviceFont(font);
     }
     else
-        font.setStyleStrategy(static_cast<QFont::StyleStrategy>(
-            (font.styleStrategy() & ~QFont::PreferAntialias) | QFont::NoAntialias));
+        font = font_adjust::withoutAntialias(font);
     widget->setFont(font);
 }
 

@@ -7,7 +7,8 @@
 // their sizes, each letter a pixel apart from the next; the stand-in is an outline face, which placed at
 // fractions of a pixel loses its letters' shapes at those sizes ("rn" drawn as "m", "Io" as one shape).
 // Where the widgets draw it (value texts, lists, the name fields' 10 pixels) it is drawn with full hinting,
-// its outlines and advances fitted to whole pixels, so that each letter keeps a gap to the next. The
+// its outlines and advances fitted to whole pixels, so that each letter keeps a gap to the next
+// (wholePixelDeviceFont). The
 // captions' 8 pixels lose more so (the "r" its arm, "l" and "o" share a corner): there it is drawn smoothed,
 // fitted only vertically, with a third of a pixel added between letters, the gap the bitmaps keep
 // (legibleDeviceFont).
@@ -57,6 +58,18 @@ inline bool isProductFontFamily(const QString& family)
            family.compare(productTextStandIn(), Qt::CaseInsensitive) == 0;
 }
 
+// The font as the widgets' own texts draw the stand-in (value texts, names, lists, the windowless elements:
+// the drawing NS_Utilities::deviceFont applies, after it turned the smoothing off): with full hinting at
+// every size, its smoothing as it is. At 8 pixels, unsmoothed, this still loses some letters' shapes;
+// smoothed there, the forms' orange and red values fall below the least contrast. Any other family is
+// returned unchanged.
+inline QFont wholePixelDeviceFont(QFont font)
+{
+    if (isProductFontFamily(font.family()))
+        font.setHintingPreference(QFont::PreferFullHinting);
+    return font;
+}
+
 // The pixel size at which the stand-in is drawn smoothed (that of the fonts named "8"), and what it adds
 // between its letters there (in pixels).
 constexpr int kSmoothedDevicePixels = 8;
@@ -73,25 +86,11 @@ inline QFont legibleDeviceFont(QFont font)
         return font;
     const int pixels = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
     if (pixels != kSmoothedDevicePixels)
-    {
-        font.setHintingPreference(QFont::PreferFullHinting);
-        return font;
-    }
+        return wholePixelDeviceFont(font);
     font.setHintingPreference(QFont::PreferVerticalHinting);
     font.setStyleStrategy(static_cast<QFont::StyleStrategy>((font.styleStrategy() & ~QFont::NoAntialias) |
                                                             QFont::PreferAntialias));
     font.setLetterSpacing(QFont::AbsoluteSpacing, kSmallDeviceLetterSpacing);
-    return font;
-}
-
-// The font as the widgets' own texts draw the stand-in (value texts, names, lists, the windowless elements:
-// the drawing NS_Utilities::deviceFont applies): with full hinting at every size, without smoothing as the
-// forms give them. At 8 pixels this still loses some letters' shapes; smoothed there, the forms' orange and
-// red values fall below the least contrast. Any other family is returned unchanged.
-inline QFont wholePixelDeviceFont(QFont font)
-{
-    if (isProductFontFamily(font.family()))
-        font.setHintingPreference(QFont::PreferFullHinting);
     return font;
 }
 
