@@ -54,7 +54,10 @@ void EnsureApplication()
     static int argc = 1;
     static char name[] = "maineditor_library_bench";
     static char* argv[] = {name, nullptr};
-    static QApplication application(argc, argv);
+    // Kept to the end of the process: deleted by the exit handlers it would reach Qt's font cache after that
+    // is gone, once fonts were added to it (the device fonts' strikes).
+    static QApplication* application = new QApplication(argc, argv);
+    (void)application;
 }
 
 const char* const kWords[] = {"Piano", "Strings", "Pad", "Brass", "Organ", "Bass", "Lead", "Choir"};

@@ -16,6 +16,10 @@
 #include <deque>
 #include <utility>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "jstd/JDebug.h"
 
 namespace app_server
@@ -183,8 +187,24 @@ bool hasDisplay()
     return false;
 }
 
+// Set once the thread of an application the server created begins to end: on the process's main thread, when
+// the process exits (its thread's objects go before the static ones and the exit handlers). From then on Qt's
+// own global data may already be gone (its font cache, which deleting the application reaches once fonts were
+// added to it), so a release from a static object's destructor leaves the application to the process's end.
+std::atomic<bool> applicationThreadEnding{false};
+
+struct ApplicationThreadWatch
+{
+    ApplicationThreadWatch() { applicationThreadEnding.store(false); }
+    ~ApplicationThreadWatch() { applicationThreadEnding.store(true); }
+};
+
 QApplication* createApplication()
 {
+    // Made on the thread that makes the application, its end noted when that thread ends.
+    static thread_local ApplicationThreadWatch watch;
+    (void)watch;
+
     static int argc = 1;
     static char name[] = "TarnlowEditor";
     static char platformOption[] = "-platform";
@@ -265,6 +285,13 @@ void CAppServer::release()
         {
             JSTD::JDebug::dumpError(
                 "!!! the last use of the Qt application ended off its thread; it is kept\n");
+            return;
+        }
+        if (app_server::applicationThreadEnding.load())
+        {
+#if defined(__SANITIZE_ADDRESS__)
+            __lsan_ignore_object(m_ownApplication);
+#endif
             return;
         }
         application = m_ownApplication;

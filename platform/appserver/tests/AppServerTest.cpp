@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QThread>
@@ -89,6 +92,47 @@ TEST(AppServer, WithoutAnApplicationTheServerMakesAnOffscreenOneAndDeletesItAtTh
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     WithoutApplication child;
     EXPECT_EXIT(createAndDeleteTheApplication(), testing::ExitedWithCode(0), "");
+}
+
+// Run in a process without an application: the last use ends in a static object's destructor as the process
+// exits (a host that lets its plug-ins go from its own static objects), after fonts were added to the
+// application and a text measured in them. By then Qt's global font cache is gone, which deleting the
+// application reaches.
+[[noreturn]] void releaseAtTheProcessExit()
+{
+    if (QCoreApplication::instance())
+        std::exit(2);
+    struct LastUse
+    {
+        CAppServer* server = nullptr;
+        ~LastUse()
+        {
+            if (server)
+                server->release();
+        }
+    };
+    static LastUse lastUse;
+    lastUse.server = CAppServer::Instance();
+    const int font =
+        QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    if (font < 0)
+        std::exit(3);
+    QFont measured(QFontDatabase::applicationFontFamilies(font).value(0));
+    measured.setPixelSize(12);
+    if (QFontMetrics(measured).horizontalAdvance(QStringLiteral("Tarnlow")) <= 0)
+        std::exit(4);
+    std::exit(0);
+}
+
+TEST(AppServer, TheLastUseEndingAsTheProcessExitsLeavesTheApplicationToTheEnd)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    WithoutApplication child;
+    // What the application holds is the ending process's to free: the font matching library's patterns of the
+    // added font are not the leak check's business there.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    ScopedEnvironment noLeakCheck("ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0");
+    EXPECT_EXIT(releaseAtTheProcessExit(), testing::ExitedWithCode(0), "");
 }
 
 // Run in a process without an application: a worker posts without pause while the application is made and

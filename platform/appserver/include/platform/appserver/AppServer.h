@@ -22,7 +22,8 @@ class TMarshallEvent;
 // on the calling thread, which then is the GUI thread; without a display (neither DISPLAY nor
 // WAYLAND_DISPLAY, and no QT_QPA_PLATFORM) the created application draws offscreen. Every Instance counts one
 // use, every release gives one up. The last release deletes an application the server created (on the GUI
-// thread; off it the application is kept and the fact reported); an adopted application is never deleted.
+// thread; off it the application is kept and the fact reported; once the process exits, from a static
+// object's destructor, it is left to the process's end); an adopted application is never deleted.
 // Events run whenever the GUI thread runs Qt's event loop or processes events.
 //
 // Instance, release and usageCount may be called from any thread; one lock guards the count and the created
