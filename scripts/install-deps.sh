@@ -14,6 +14,8 @@ packages=(
   # The stand-in of the product fonts (DejaVu Sans Condensed), so that text in skins and widgets renders the
   # same everywhere and fits the boxes the forms give it.
   fonts-dejavu-core fonts-dejavu-extra
+  # The font rasteriser that draws the device fonts' bitmap strikes from it at build time (widgets/fontgen/).
+  libfreetype-dev
   # The fuzz targets: clang and its sanitizer and libFuzzer runtimes.
   clang libclang-rt-14-dev
   # The standalone program's journey test: an X server of its own, real X input, the type of a window,

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "utilities/FontAdjust.h"
 #include "widgets/Express.h"
 #include "widgets/OnOffButton.h"
 #include "widgets/ProductFonts.h"
@@ -461,7 +462,7 @@ QFont NS_Widgets::captionFont()
     installProductFonts();
     QFont font(QStringLiteral("Ferrule font 8"));
     font.setPixelSize(8);
-    return legibleDeviceFont(font);
+    return NS_Utilities::deviceFont(font);
 }
 
 QFont NS_Widgets::captionTitleFont()

@@ -17,6 +17,7 @@
 #include "modelservice/ModelServiceIMemAPI.h"
 #include "utilities/Helpers.h"
 #include "widgets/Binding.h"
+#include "widgets/DeviceFonts.h"
 #include "widgets/ProductFonts.h"
 
 namespace name_editor
@@ -173,18 +174,17 @@ CNameEditor::~CNameEditor() = default;
 void CNameEditor::changeEvent(QEvent* event)
 {
     NS_Utilities::CCustomLineEdit::changeEvent(event);
-    // The pages give the field a device font of 7 pixels, in which the stand-in's letters close up (an "e"
-    // is drawn as a solid block, and at 8 pixels its eye is a single pixel): the name is drawn at 10 pixels
-    // at least, which the field's 15 pixels hold, fitted to whole pixels as the stand-in is drawn, so that
-    // every character it holds shows its own glyph apart from the next ("rn" is no "m"). Setting the font
-    // comes back here once, with nothing left to change.
+    // The pages give the field a device font of 7 pixels: a name being typed is drawn at 10 pixels at least,
+    // which the field's 15 pixels hold, the stand-in fitted to whole pixels there, so that every character it
+    // holds shows its own glyph apart from the next ("rn" is no "m") at the size the person edits it at.
+    // Setting the font comes back here once, with nothing left to change.
     constexpr int kNamePixels = 10;
     if (event->type() != QEvent::FontChange)
         return;
     QFont shown = font();
     if (QFontInfo(shown).pixelSize() < kNamePixels)
         shown.setPixelSize(kNamePixels);
-    shown = NS_Widgets::legibleDeviceFont(shown);
+    shown = NS_Widgets::drawnDeviceFont(shown);
     if (shown != font() || shown.hintingPreference() != font().hintingPreference())
         setFont(shown);
 }

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "utilities/FontAdjust.h"
+#include "widgets/DeviceFonts.h"
 #include "widgets/ProductFonts.h"
 
 namespace skins
@@ -27,11 +28,12 @@ QSet<QString>& missingPaths()
 }
 
 // Every program that loads the widgets renders the product's fonts with the same stand-in, drawn the same
-// way wherever a device font is adjusted or painted (NS_Utilities::deviceFont).
+// way wherever a device font is adjusted or painted (NS_Utilities::deviceFont): in its strikes at the sizes
+// that have one.
 void installFontsAtStart()
 {
     NS_Widgets::installProductFonts();
-    NS_Utilities::setDeviceFontDrawing(&NS_Widgets::wholePixelDeviceFont);
+    NS_Utilities::setDeviceFontDrawing(&NS_Widgets::drawnDeviceFont);
 }
 
 Q_COREAPP_STARTUP_FUNCTION(installFontsAtStart)

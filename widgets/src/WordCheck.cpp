@@ -25,6 +25,7 @@
 #include "widgets/Express.h"
 #include "widgets/LabelDisplay.h"
 #include "widgets/OnOffButton.h"
+#include "widgets/ProductFonts.h"
 #include "widgets/RadioButton.h"
 #include "widgets/Skins.h"
 #include "widgets/TextSlider.h"
@@ -375,8 +376,9 @@ QStringList NS_Widgets::wordProblems(QWidget* root, const QString& window,
             continue;
         }
         // The stand-in's outlines drawn without smoothing below 8 pixels lose strokes ("Editor" reads
-        // "Edicor"): such a text cannot be read.
-        if ((t.font.styleStrategy() & QFont::NoAntialias) && QFontInfo(t.font).pixelSize() < 8)
+        // "Edicor"): such a text cannot be read. A strike drawn for its size keeps them.
+        if ((t.font.styleStrategy() & QFont::NoAntialias) && QFontInfo(t.font).pixelSize() < 8 &&
+            !QFontInfo(t.font).family().startsWith(NS_Widgets::deviceStrikeFamilyPrefix()))
             report(QStringLiteral("\"%1\" of %2 is drawn at %3 pixels without smoothing, too small to read")
                        .arg(t.text, t.owner)
                        .arg(QFontInfo(t.font).pixelSize()));

@@ -1,13 +1,18 @@
 // The caption layer: names from the table and from the controls' parameters, placed next to their controls
 // where nothing else lies, following the controls shown; and the words check that reads them.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDial>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHash>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPalette>
 #include <QPushButton>
 #include <QSet>
@@ -17,9 +22,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <optional>
+#include <utility>
 
+#include "platform/testsupport/Environment.h"
+#include "utilities/FontAdjust.h"
 #include "widgets/Captions.h"
+#include "widgets/DeviceFonts.h"
 #include "widgets/Express.h"
 #include "widgets/OnOffButton.h"
 #include "widgets/ProductFonts.h"
@@ -121,7 +131,7 @@ TEST_F(CaptionLayerTest, AKnobAndItsValueFieldShareOneCaptionAboveThem)
 TEST_F(CaptionLayerTest, ACaptionThatHasNoRoomAboveGoesWhereItReadsAsItsKnobsAndThenShortens)
 {
     // A control right above the knob leaves no room there: the caption stands at its left.
-    control(&page, "above", QRect(0, 28, 200, 11), "X/kOther");
+    control(&page, "above", QRect(0, 29, 200, 11), "X/kOther");
     control(&page, "knob", QRect(120, 40, 31, 31), "X/kPan");
     NS_Widgets::CCaptionLayer* layer = NS_Widgets::CCaptionLayer::install(&page);
     const auto placed = layer->placed();
@@ -130,7 +140,7 @@ TEST_F(CaptionLayerTest, ACaptionThatHasNoRoomAboveGoesWhereItReadsAsItsKnobsAnd
     ASSERT_NE(pan, placed.end());
     // Beside the knob its far end would come nearer to the control above than to the knob: it stands below.
     EXPECT_GE(pan->box.top(), 71);
-    EXPECT_FALSE(pan->box.intersects(QRect(0, 28, 200, 11)));
+    EXPECT_FALSE(pan->box.intersects(QRect(0, 29, 200, 11)));
 
     // With no room anywhere a long name is shortened; with none at all the control is reported.
     QWidget tight;
@@ -687,17 +697,21 @@ TEST(WordCheck, UnsmoothedTextUnderEightPixelsIsTooSmallToRead)
     {
         int pixels;
         bool smoothed;
+        bool strike; // the device font's strike of that size, not the stand-in's outlines
         bool reported;
     };
-    for (const Case c : {Case{7, false, true}, Case{8, false, false}, Case{7, true, false}})
+    for (const Case c : {Case{7, false, false, true}, Case{8, false, false, false},
+                         Case{7, true, false, false}, Case{7, false, true, false}})
     {
-        SCOPED_TRACE(c.pixels * 10 + c.smoothed);
+        SCOPED_TRACE(c.pixels * 100 + c.smoothed * 10 + c.strike);
         QWidget window;
         window.resize(300, 60);
         auto* label = new QLabel(QStringLiteral("Editor"), &window);
-        QFont font = NS_Widgets::captionFont();
+        QFont font(NS_Widgets::productFontStandIn());
         font.setPixelSize(c.pixels);
         font.setStyleStrategy(c.smoothed ? QFont::PreferDefault : QFont::NoAntialias);
+        if (c.strike)
+            font = NS_Utilities::deviceFont(QFont(QStringLiteral("Ferrule font 7 Reg")));
         label->setFont(font);
         label->setGeometry(10, 10, 200, 14);
         EXPECT_EQ(problemsWith(&window, "too small to read").size(), c.reported ? 1 : 0);
@@ -815,14 +829,18 @@ TEST_F(EnvelopeRows, EachCaptionStandsAboveItsOwnKnobAndNearerToItThanToAnyOther
         EXPECT_LT(p.box.bottom(), p.cell.top()) << p.text.toStdString();
         EXPECT_GT(p.box.top(), firstRow ? 0 : 76) << p.text.toStdString();
     }
-    // The attack time's whole name, in two lines: on one it would reach over the decay time's knob.
-    EXPECT_TRUE(captions_test::placedText(layer, "Aeg Attack").has_value());
-    EXPECT_TRUE(captions_test::placedText(layer, "Time").has_value());
+    // The attack time's whole name stands on one line over its own knob and value field; the sustain level's,
+    // wider, in two lines: on one it would reach towards the next knob.
+    EXPECT_TRUE(captions_test::placedText(layer, "Aeg Attack Time").has_value());
+    EXPECT_TRUE(captions_test::placedText(layer, "Aeg Sustain").has_value());
+    EXPECT_TRUE(captions_test::placedText(layer, "Level").has_value());
 }
 
 TEST_F(EnvelopeRows, ACaptionBelowItsKnobAndAboveTheNextRowsKnobIsReported)
 {
-    // A table that puts the first row's release caption under its knob, right above the second row's.
+    // A table that puts the first row's release caption under its knob, right above the second row's, which
+    // stands a few pixels higher than the others.
+    knobs[1][3]->move(knobs[1][3]->x(), 90);
     NS_Widgets::CCaptionLayer::install(&page, captions_test::tableOf(R"({"forms": {"form": {"captions": [
         {"widget": "kAegReleaseTime", "text": "AEG Release Time", "side": "below"}]}}})"));
     const QStringList problems = NS_Widgets::captionNearnessProblems(&page);
@@ -886,8 +904,9 @@ protected:
     }
     void setPixels(int pixels, bool smooth)
     {
-        QFont font = NS_Widgets::captionFont();
+        QFont font(QStringLiteral("Ferrule font 8"));
         font.setPixelSize(pixels);
+        font = NS_Utilities::deviceFont(font);
         font.setStyleStrategy(smooth ? QFont::PreferAntialias : QFont::NoAntialias);
         label->setFont(font);
     }
@@ -970,7 +989,7 @@ protected:
         QFont font(NS_Widgets::productFontStandIn());
         font.setPixelSize(10);
         font.setStyleStrategy(QFont::NoAntialias);
-        field->setFont(wholePixels ? NS_Widgets::legibleDeviceFont(font) : font);
+        field->setFont(wholePixels ? NS_Widgets::drawnDeviceFont(font) : font);
     }
     QWidget window;
     QLineEdit* field = nullptr;
@@ -1007,20 +1026,57 @@ TEST(GlyphGaps, TheDeviceFontsDrawEachLetterOfAPairApartAtTheirSizes)
     struct Case
     {
         const char* family;
-        int pixels;
+        int pixels; // 0: the family's own size
     };
-    // The sizes the forms give the name fields (raised to the name's 10 pixels) and the largest device font.
-    const Case cases[] = {{"Ferrule font 7 Bold", 10}, {"Ferrule font 10", 10}};
+    // Every device family at its own size (7 and 8 pixels drawn in the strikes), the sizes the forms give the
+    // name fields (raised to the name's 10 pixels), and the largest device font.
+    const Case cases[] = {{"Ferrule font 7 Bold", 0},  {"Ferrule font 7 Reg", 0},   {"Ferrule font 8", 0},
+                          {"Ferrule font Zezez 8", 0}, {"Ferrule font 7 Bold", 10}, {"Ferrule font 10", 0}};
     NS_Widgets::installProductFonts();
     for (const Case& c : cases)
     {
         QFont font{QString::fromLatin1(c.family)};
-        font.setPixelSize(c.pixels);
-        font.setStyleStrategy(QFont::NoAntialias);
-        font = NS_Widgets::legibleDeviceFont(font);
-        for (const char* pair : {"rn", "Io", "ll", "rm"})
+        if (c.pixels > 0)
+            font.setPixelSize(c.pixels);
+        font = NS_Utilities::deviceFont(font);
+        for (const char* pair : {"rn", "Io", "ll", "rm", "lo", "cl", "Pr", "Wa"})
             EXPECT_FALSE(NS_Widgets::lettersTouch(font, QLatin1Char(pair[0]), QLatin1Char(pair[1])))
-                << c.family << " " << c.pixels << " px: " << pair;
+                << c.family << " " << QFontInfo(font).pixelSize() << " px: " << pair;
+    }
+    EXPECT_TRUE(NS_Widgets::deviceStrikesInUse()) << "the 7- and 8-pixel cases were drawn in the stand-in";
+}
+
+// Letters that read as one another once a size loses their strokes: at 7 and 8 pixels each is drawn as a
+// shape of its own ("i" with its dot, "rn" no "m").
+TEST(GlyphGaps, TheDeviceFontsDrawLettersThatLookAlikeAsShapesOfTheirOwn)
+{
+    NS_Widgets::installProductFonts();
+    const auto picture = [](const QFont& font, const QString& text)
+    {
+        const QFontMetrics metrics(font);
+        QImage image(metrics.horizontalAdvance(text) + 4, metrics.height() + 4, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(2, 2 + metrics.ascent(), text);
+        return image;
+    };
+    const std::pair<const char*, const char*> alike[] = {{"i", "l"}, {"rn", "m"}, {"cl", "d"}, {"O", "0"},
+                                                         {"1", "l"}, {"1", "I"},  {"vv", "w"}, {"5", "S"},
+                                                         {"8", "B"}, {"6", "b"},  {"2", "Z"},  {"0", "o"}};
+    for (const char* family : {"Ferrule font 7 Bold", "Ferrule font 8"})
+    {
+        const QFont font = NS_Utilities::deviceFont(QFont(QString::fromLatin1(family)));
+        ASSERT_TRUE(NS_Widgets::deviceStrikesInUse());
+        ASSERT_EQ(QFontInfo(font).family(), NS_Widgets::deviceStrikeFamily(font.pixelSize())) << family;
+        for (const auto& [one, other] : alike)
+        {
+            const QImage first = picture(font, QString::fromLatin1(one));
+            const QImage second = picture(font, QString::fromLatin1(other));
+            EXPECT_TRUE(first.size() != second.size() || first != second)
+                << family << ": \"" << one << "\" is drawn as \"" << other << "\"";
+        }
     }
 }
 
@@ -1049,12 +1105,58 @@ TEST(GlyphGaps, TheCaptionsDrawEachLetterApartAtEightPixels)
         << NS_Widgets::wordProblems(&page, QStringLiteral("page"), {}).join(QLatin1Char('\n')).toStdString();
 }
 
-// The rule still finds the pair the captions' face joined when its letters stood as the face spaces them.
-TEST(GlyphGaps, TheStandInAtEightPixelsWithoutItsAddedGapJoinsRAndN)
+// The rule still finds the pair the stand-in's outlines join when they are smoothed and placed at fractions
+// of a pixel at 8 pixels, as the face spaces them; the captions are drawn in the strike of that size.
+TEST(GlyphGaps, TheStandInSmoothedAtEightPixelsJoinsRAndN)
 {
-    QFont font = NS_Widgets::captionFont();
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+    QFont font(NS_Widgets::productFontStandIn());
+    font.setPixelSize(8);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    font.setHintingPreference(QFont::PreferVerticalHinting);
     EXPECT_TRUE(NS_Widgets::lettersTouch(font, QLatin1Char('r'), QLatin1Char('n')));
+    EXPECT_EQ(QFontInfo(NS_Widgets::captionFont()).family(), NS_Widgets::deviceStrikeFamily(8));
+}
+
+// A strike holds whole pixels: on a screen that scales the user interface the device texts are drawn in the
+// stand-in's outlines, which scale with it (the CTest entry widgets_scaled_screen runs this at a scale of 2).
+TEST(DeviceStrikes, AreDrawnOnlyWhereTheScreenDoesNotScale)
+{
+    const bool scales = !qFuzzyCompare(qApp->devicePixelRatio(), 1.0);
+    if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
+        ASSERT_TRUE(scales) << "the scale asked for was not applied";
+    const QFont font = NS_Utilities::deviceFont(QFont(QStringLiteral("Ferrule font 8")));
+    EXPECT_EQ(NS_Widgets::deviceStrikesInUse(), !scales);
+    EXPECT_EQ(QFontInfo(font).family(),
+              scales ? NS_Widgets::productFontStandIn() : NS_Widgets::deviceStrikeFamily(8));
+    EXPECT_EQ(QFontInfo(font).pixelSize(), 8);
+}
+
+// Run in a process without an application: the strikes go with the application that loaded them, and the next
+// one (a plug-in's editor opened again in the same host) loads them again.
+[[noreturn]] void drawInASecondApplication()
+{
+    if (QCoreApplication::instance())
+        std::exit(2);
+    static int argc = 1;
+    static char name[] = "widgets_tests";
+    static char* argv[] = {name, nullptr};
+    for (int round = 0; round < 2; ++round)
+    {
+        auto application = std::make_unique<QApplication>(argc, argv);
+        const QFont font = NS_Utilities::deviceFont(QFont(QStringLiteral("Ferrule font 8")));
+        if (!NS_Widgets::deviceStrikesInUse())
+            std::exit(3 + round);
+        if (QFontInfo(font).family() != NS_Widgets::deviceStrikeFamily(8))
+            std::exit(5 + round);
+    }
+    std::exit(0);
+}
+
+TEST(DeviceStrikes, AreLoadedAgainForTheNextApplication)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TestSupport::ScopedEnvironment noApplication("TARNLOW_TEST_NO_APPLICATION", "1");
+    EXPECT_EXIT(drawInASecondApplication(), testing::ExitedWithCode(0), "");
 }
 
 } // namespace glyph_gap_test

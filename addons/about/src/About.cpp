@@ -7,6 +7,7 @@
 #include "r7q/R7QIMemAPI.h"
 #include "utilities/FontAdjust.h"
 #include "widgets/Captions.h"
+#include "widgets/DeviceFonts.h"
 #include "widgets/ProductFonts.h"
 
 namespace About_cpp
@@ -28,7 +29,7 @@ about::about(QWidget* parent) : QFrame(parent)
     QFont lines(NS_Widgets::productTextStandIn());
     lines.setPixelSize(10);
     lines.setStyleStrategy(QFont::PreferAntialias);
-    lines = NS_Widgets::legibleDeviceFont(lines);
+    lines = NS_Widgets::drawnDeviceFont(lines);
     for (CExpress* label : {labelVersion, labelCopyright, labelPlugInInfo})
         label->setFont(lines);
     NS_Widgets::CCaptionLayer::install(this);

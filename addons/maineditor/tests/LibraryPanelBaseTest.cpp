@@ -25,6 +25,7 @@
 #include "library/LibrarySuperClass.h"
 #include "library/LibraryVoice.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
+#include "utilities/FontAdjust.h"
 #include "widgets/Captions.h"
 #include "widgets/Express.h"
 #include "widgets/NameEditor.h"
@@ -244,7 +245,9 @@ TEST(LibraryPanelFormTest, EveryWidgetSitsWhereTheLayoutPutsIt)
     EXPECT_EQ(panel.objectName(), QStringLiteral("LibrarySuperClass"));
     EXPECT_EQ(panel.size(), QSize(515, 540));
     EXPECT_EQ(panel.focusPolicy(), Qt::ClickFocus);
-    EXPECT_EQ(panel.font().family(), QStringLiteral("Ferrule font 8"));
+    // The form's device font, as every device font is drawn.
+    EXPECT_EQ(panel.font().family(),
+              NS_Utilities::deviceFont(QFont(QStringLiteral("Ferrule font 8"))).family());
     EXPECT_FALSE(panel.font().italic() || panel.font().underline() || panel.font().strikeOut());
     EXPECT_EQ(panel.font().weight(), QFont::Normal);
     EXPECT_FALSE(panel.backgroundPixmap().isNull());

@@ -144,13 +144,6 @@ const QList<NS_Widgets::WordException> kWordExceptions = {
     {QStringLiteral("no caption names EffectSuperClass/stackEffectParam/EffectParamSuperClass/effectType"),
      QStringLiteral("an effect's type selector stands between its category and its preset under the effect's "
                     "title bar, which names it")},
-    // Letters that touch where the product's bitmap font would keep them apart.
-    {QStringLiteral("\"lo\" is drawn as one shape (DejaVu Sans Condensed, 8 pixels)"),
-     QStringLiteral(
-         "the widgets' 8-pixel texts (a reverb type, a play mode, the set-up's directions) draw the "
-         "stand-in unsmoothed as the bitmap font was, where its l and o share a corner pixel; smoothed, "
-         "their orange and red values fall below the least contrast, and no font made for 8 pixels "
-         "that fits their boxes is found yet")},
     // Colours the forms give, just short of the least contrast.
     {QStringLiteral("of Keyboard/labelCtrlSet stands out"),
      QStringLiteral("the controller-set labels are grey 153 on grey 51 as the panel gives them (4.43)")},

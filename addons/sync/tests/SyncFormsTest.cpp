@@ -7,6 +7,7 @@
 
 #include "SyncTestSupport.h"
 #include "syncaddon/SyncInitIEditorExtensions.h"
+#include "utilities/FontAdjust.h"
 #include "widgets/Express.h"
 
 namespace SyncFormsTest
@@ -37,7 +38,9 @@ void expectFrame(QWidget* dialog, const char* name)
 {
     EXPECT_EQ(dialog->objectName(), QString::fromLatin1(name));
     EXPECT_EQ(dialog->size(), QSize(1014, 655));
-    EXPECT_EQ(dialog->font().family(), QStringLiteral("Ferrule font 8"));
+    // The form's device font, as every device font is drawn.
+    EXPECT_EQ(dialog->font().family(),
+              NS_Utilities::deviceFont(QFont(QStringLiteral("Ferrule font 8"))).family());
     EXPECT_FALSE(dialog->font().italic());
     EXPECT_FALSE(dialog->font().underline());
     EXPECT_FALSE(dialog->font().strikeOut());

@@ -14,9 +14,9 @@ namespace NS_Utilities
 // 7, "Ferrule font 8" 8, "Ferrule font 10" 10, "Ferrule font Zezez 8" 8); 0 for any other family.
 UTILITIES_EXPORT int devicePixelSize(const QString& family);
 
-// How the face standing in for the product's bitmap fonts draws them (its fitting to whole pixels, its
-// smoothing at a size): the library that maps the device families to the stand-in installs it when it is
-// loaded (the widgets: NS_Widgets::wholePixelDeviceFont), and deviceFont applies it last. Without one the
+// How the face standing in for the product's bitmap fonts draws them (its strikes, its fitting to whole
+// pixels, its smoothing): the library that maps the device families to the stand-in installs it when it is
+// loaded (the widgets: NS_Widgets::drawnDeviceFont), and deviceFont applies it last. Without one the
 // device fonts are drawn as they are. Any thread; installed at load, before any window exists.
 using DeviceFontDrawing = QFont (*)(QFont font);
 UTILITIES_EXPORT void setDeviceFontDrawing(DeviceFontDrawing drawing);

@@ -6,16 +6,13 @@
 // face keeps their texts inside the boxes the forms give them. The product's faces are bitmaps made for
 // their sizes, each letter a pixel apart from the next; the stand-in is an outline face, which placed at
 // fractions of a pixel loses its letters' shapes at those sizes ("rn" drawn as "m", "Io" as one shape).
-// Where the widgets draw it (value texts, lists, the name fields' 10 pixels) it is drawn with full hinting,
-// its outlines and advances fitted to whole pixels, so that each letter keeps a gap to the next
-// (wholePixelDeviceFont). The
-// captions' 8 pixels lose more so (the "r" its arm, "l" and "o" share a corner): there it is drawn smoothed,
-// fitted only vertically, with a third of a pixel added between letters, the gap the bitmaps keep
-// (legibleDeviceFont).
+// Where the widgets draw it at 10 pixels (the name fields) it is drawn with full hinting, its outlines and
+// advances fitted to whole pixels, so that each letter keeps a gap to the next (wholePixelDeviceFont); at 7
+// and 8 pixels, where that still loses letters, in bitmap strikes made from it for those sizes
+// (widgets/DeviceFonts.h).
 // Header-only: the skin generator installs the same mapping without the widget library.
 
 #include <QFont>
-#include <QFontInfo>
 #include <QString>
 #include <QStringList>
 
@@ -50,47 +47,28 @@ inline void installProductFonts()
             QFont::insertSubstitution(family, productFontStandIn());
 }
 
-// Whether a family is one of the product's, or the stand-in drawn in its place.
+// The families of the bitmap strikes drawn from the stand-in, one per pixel size ("Tarnlow Device 8").
+inline QString deviceStrikeFamilyPrefix()
+{
+    return QStringLiteral("Tarnlow Device ");
+}
+
+// Whether a family is one of the product's, or the stand-in (or a strike of it) drawn in its place.
 inline bool isProductFontFamily(const QString& family)
 {
     return productFontFamilies().contains(family) ||
            family.compare(productFontStandIn(), Qt::CaseInsensitive) == 0 ||
-           family.compare(productTextStandIn(), Qt::CaseInsensitive) == 0;
+           family.compare(productTextStandIn(), Qt::CaseInsensitive) == 0 ||
+           family.startsWith(deviceStrikeFamilyPrefix());
 }
 
-// The font as the widgets' own texts draw the stand-in (value texts, names, lists, the windowless elements:
-// the drawing NS_Utilities::deviceFont applies, after it turned the smoothing off): with full hinting at
-// every size, its smoothing as it is. At 8 pixels, unsmoothed, this still loses some letters' shapes;
-// smoothed there, the forms' orange and red values fall below the least contrast. Any other family is
-// returned unchanged.
+// The stand-in fitted to whole pixels: full hinting at every size, its smoothing as it is. At 7 and 8
+// pixels, unsmoothed, this still loses some letters' shapes: the widgets draw their strikes there
+// (NS_Widgets::drawnDeviceFont). Any other family is returned unchanged.
 inline QFont wholePixelDeviceFont(QFont font)
 {
     if (isProductFontFamily(font.family()))
         font.setHintingPreference(QFont::PreferFullHinting);
-    return font;
-}
-
-// The pixel size at which the stand-in is drawn smoothed (that of the fonts named "8"), and what it adds
-// between its letters there (in pixels).
-constexpr int kSmoothedDevicePixels = 8;
-constexpr qreal kSmallDeviceLetterSpacing = 0.35;
-
-// The font as the stand-in is drawn for a device font. At 8 pixels: smoothed, fitted to whole pixels only
-// vertically (its horizontal strokes sharp, its letters placed at fractions of a pixel), a third of a pixel
-// more between letters. At other sizes: with full hinting (the outlines fitted to whole pixels and every
-// advance a whole number of pixels, so that no two letters share a column of pixels they half ink), its
-// smoothing as it is. Any other family is returned unchanged.
-inline QFont legibleDeviceFont(QFont font)
-{
-    if (!isProductFontFamily(font.family()))
-        return font;
-    const int pixels = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
-    if (pixels != kSmoothedDevicePixels)
-        return wholePixelDeviceFont(font);
-    font.setHintingPreference(QFont::PreferVerticalHinting);
-    font.setStyleStrategy(static_cast<QFont::StyleStrategy>((font.styleStrategy() & ~QFont::NoAntialias) |
-                                                            QFont::PreferAntialias));
-    font.setLetterSpacing(QFont::AbsoluteSpacing, kSmallDeviceLetterSpacing);
     return font;
 }
 
