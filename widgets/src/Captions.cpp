@@ -18,6 +18,7 @@
 #include <limits>
 
 #include "utilities/FontAdjust.h"
+#include "widgets/DeviceFonts.h"
 #include "widgets/Express.h"
 #include "widgets/OnOffButton.h"
 #include "widgets/ProductFonts.h"
@@ -399,6 +400,8 @@ QFont NS_Widgets::onCaptionFont(const QFont& font, const QString& text, const QR
     for (int pixels = largest; pixels >= 6; --pixels)
     {
         fitted.setPixelSize(pixels);
+        // A device font is drawn at each size as that size is drawn (a strike holds one size).
+        fitted = drawnDeviceFont(fitted);
         const QSize size = Captions_cpp::textSize(fitted, text);
         const QRect box(face.center().x() - size.width() / 2 + 1, face.center().y() - size.height() / 2 + 1,
                         size.width(), size.height());

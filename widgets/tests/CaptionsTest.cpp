@@ -1159,4 +1159,23 @@ TEST(DeviceStrikes, AreLoadedAgainForTheNextApplication)
     EXPECT_EXIT(drawInASecondApplication(), testing::ExitedWithCode(0), "");
 }
 
+// A word on a face too narrow for it at the captions' 8 pixels is drawn at 7, in that size's own strike, and
+// fits.
+TEST(DeviceStrikes, AWordOnAFaceTooNarrowForEightPixelsIsDrawnInTheSevenPixelStrike)
+{
+    const QString word = QStringLiteral("SUSTAIN");
+    const int atEight = QFontMetrics(NS_Widgets::captionFont()).horizontalAdvance(word);
+    const int atSeven = QFontMetrics(NS_Utilities::deviceFont(QFont(QStringLiteral("Ferrule font 7 Reg"))))
+                            .horizontalAdvance(word);
+    ASSERT_LT(atSeven + 2, atEight);
+    const QRect face(0, 0, atSeven + 2, 12);
+    const QFont font = NS_Widgets::onCaptionFont(NS_Widgets::captionFont(), word, face);
+    EXPECT_EQ(QFontInfo(font).pixelSize(), 7);
+    EXPECT_EQ(QFontInfo(font).family(), NS_Widgets::deviceStrikeFamily(7));
+    const QFontMetrics metrics(font);
+    const QRect box(face.center().x() - metrics.horizontalAdvance(word) / 2, 0,
+                    metrics.horizontalAdvance(word), 12);
+    EXPECT_TRUE(face.contains(NS_Widgets::glyphsInBox(word, box, font, Qt::AlignCenter)));
+}
+
 } // namespace glyph_gap_test

@@ -33,6 +33,7 @@
 #include "r7q/R7QIMemAPI.h"
 #include "utilities/FontAdjust.h"
 #include "widgets/Captions.h"
+#include "widgets/DeviceFonts.h"
 #include "widgets/Express.h"
 #include "widgets/NameEditor.h"
 #include "widgets/OnOffButton.h"
@@ -113,7 +114,7 @@ TreePart::TreePart(QWidget* parent, MainEditorIEditorExtensions* mainEditor)
     // The drum key's name ("C#-2") at the captions' size: the device font's 7 pixels are too small to read.
     QFont drumKeyFont = ui.labelDrumKey->font();
     drumKeyFont.setPixelSize(8);
-    ui.labelDrumKey->setFont(drumKeyFont);
+    ui.labelDrumKey->setFont(NS_Widgets::drawnDeviceFont(drumKeyFont));
     ui.selectDrumKey->installEventFilter(this);
 
     m_normalCompareMask = new QLabel(this);
