@@ -6,8 +6,9 @@
 // of a pixel and drawn unsmoothed at 7 or 8 pixels loses its letters' shapes ("rn" as "m", no dot on the
 // "i"), a strike made once for its size keeps them, as the product's own bitmaps do. Every letter keeps a
 // column of background after its ink, so no two letters of a word touch; a mark over a letter (the dot of
-// "i", the dots of "ä") keeps a row of background above it. The same face gives byte-identical files on every
-// run.
+// "i", the dots of "ä") keeps a row of background above it; the few figures whose fitted outline loses its
+// shape in the 7-pixel strike's five rows are drawn by hand. The same face gives byte-identical files on
+// every run.
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -203,6 +205,42 @@ void hangFlag(Raster& raster)
     }
 }
 
+// Figures whose fitted outline loses its shape in five rows (the "5" its corner, the "8" its waist), drawn by
+// hand for the size in the style of the fitted ones: the pixel size, the figure, and its rows from the top.
+struct DrawnFigure
+{
+    int pixels;
+    unsigned codePoint;
+    const char* rows[5];
+};
+
+constexpr DrawnFigure kDrawnFigures[] = {
+    {7, '5', {"###", "#..", "##.", "..#", "##."}},
+    {7, '6', {".##", "#..", "##.", "#.#", ".#."}},
+    {7, '8', {".#.", "#.#", ".#.", "#.#", ".#."}},
+    {7, '9', {".#.", "#.#", ".##", "..#", "##."}},
+};
+
+// Puts the hand-drawn figure in place of the fitted one, at its place, when the fitted one stands as high.
+void drawByHand(Raster& raster, int pixels, unsigned codePoint)
+{
+    for (const DrawnFigure& figure : kDrawnFigures)
+    {
+        if (figure.pixels != pixels || figure.codePoint != codePoint)
+            continue;
+        constexpr int kHeight = static_cast<int>(std::size(DrawnFigure{}.rows));
+        if (raster.height != kHeight)
+            return;
+        const int width = static_cast<int>(std::char_traits<char>::length(figure.rows[0]));
+        raster.width = width;
+        raster.ink.assign(static_cast<size_t>(width * kHeight), 0);
+        for (int row = 0; row < kHeight; ++row)
+            for (int column = 0; column < width; ++column)
+                raster.ink[static_cast<size_t>(row * width + column)] = figure.rows[row][column] == '#';
+        return;
+    }
+}
+
 struct Glyph
 {
     unsigned codePoint = 0;
@@ -247,6 +285,7 @@ bool drawGlyph(FT_Library library, FT_Face face, unsigned codePoint, int xHeight
 
     if (codePoint == '1')
         hangFlag(raster);
+    drawByHand(raster, static_cast<int>(face->size->metrics.y_ppem), codePoint);
     if (raster.ink.empty())
     {
         glyph.raster = Raster{};
