@@ -51,7 +51,6 @@ struct Raster
     std::vector<unsigned char> ink; // width * height, row by row
 
     bool at(int column, int row) const { return ink[static_cast<size_t>(row * width + column)] != 0; }
-    bool empty() const { return std::find(ink.begin(), ink.end(), 1) == ink.end(); }
 };
 
 // Draws the given contours of a fitted outline in one bit per pixel, keeping thin stems and dots that fall
