@@ -1,10 +1,10 @@
 #pragma once
 // The host's own calls into the plug-in during which the plug-in calls nothing back through the host's
-// component handler or the view's frame.
+// component handler.
 //
 // A host may hold, for the length of a call such as loading a preset (the component's and the controller's
 // state), what its handler's answers wait for: a restart requested from inside that call waits for good
-// (Ardour 7 takes its plug-in's process lock around the load, and again in restartComponent). So every entry
+// (Ardour 7 holds, around a preset's load, what its restartComponent waits for). So every entry
 // point through which a host hands over a state, starts, connects or ends the plug-in, or attaches or removes
 // a view opens a HostCallScope on its thread; what the editor or the controller would tell the host meanwhile
 // (edits, the state's change, a restart) waits for the controller's next timer tick, after the call has

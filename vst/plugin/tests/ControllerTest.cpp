@@ -466,8 +466,8 @@ TEST(ControllerEdits, ValuesQueuedBeforeTheHostReadsThemAllAgainAreNotSentAsEdit
 // --- no call back into the host from inside the host's own call
 
 // A component handler that records every call, and whether it came while the test was inside one of the
-// host's calls into the plug-in (a host may hold then what its answers wait for: Ardour 7 loads a preset
-// under its plug-in's process lock, and its restartComponent takes that lock again).
+// host's calls into the plug-in (a host may hold then what its answers wait for: Ardour 7, loading a preset,
+// holds what its restartComponent waits for).
 class RecordingHandler final : public FObject, public IComponentHandler, public IComponentHandler2
 {
 public:
