@@ -18,7 +18,10 @@
 # A prefix, or the HOME whose ~/.vst3 the install links into, that holds a ";" or a line end is refused before
 # anything is put: CMake joins the paths it installs into a list, which splits at ";", and writes the manifest one
 # path a line, so that an uninstall would read the pieces of such a path, remove what they name (a file of the
-# user's) and leave the install. So is one that holds a "\", which CMake's path handling turns into "/".
+# user's) and leave the install. So is one that holds a "\", which CMake's path handling turns into "/". A DESTDIR
+# (a staging tree) that holds a "\" is refused too: CMake puts the files under the DESTDIR it makes of it, with
+# "/" in place of the "\", another folder than the one named, where an uninstall with that DESTDIR finds none of
+# them. The manifest names the files without the DESTDIR, so a ";" or a line end in it does no harm.
 #
 # An install again into the same place (the same prefix, HOME and DESTDIR) finds the folders it puts files into
 # there already: those that the last install of this build made, as its manifest names them, stay noted, so that
@@ -43,6 +46,16 @@ function(tarnlow_install_link_folder variable)
   set(${variable} "${folder}" PARENT_SCOPE)
 endfunction()
 
+# tarnlow_install_check_backslash(<what> <path> <remedy>): refuses a path that holds a "\", in words, before
+# anything is put.
+function(tarnlow_install_check_backslash what path remedy)
+  if(path MATCHES "\\\\")
+    message(FATAL_ERROR "Nothing was installed: ${what} \"${path}\" holds a \"\\\". CMake takes a \"\\\" in a "
+      "path for a folder separator, so that the install would put its files into other folders than the ones "
+      "named. ${remedy}")
+  endif()
+endfunction()
+
 # tarnlow_install_check_path(<what> <path> <remedy>...): refuses a path the manifest cannot hold, in words, before
 # anything is put; <what> names the path, the remedy's pieces say what the user may do instead.
 function(tarnlow_install_check_path what path)
@@ -57,11 +70,7 @@ function(tarnlow_install_check_path what path)
       "paths it puts in a list that splits at \";\" and at line ends, so that an uninstall would remove other "
       "files and leave the install. ${remedy}")
   endif()
-  if(path MATCHES "\\\\")
-    message(FATAL_ERROR "Nothing was installed: ${what} \"${path}\" holds a \"\\\". CMake takes a \"\\\" in a "
-      "path for a folder separator, so that the install would put its files into other folders than the ones "
-      "named. ${remedy}")
-  endif()
+  tarnlow_install_check_backslash("${what}" "${path}" "${remedy}")
 endfunction()
 
 # The folders the last install of this build made, as items (its manifest names them after its files), when it
@@ -131,6 +140,7 @@ endfunction()
 # not exist yet, and those the last install into the same place made), so that an uninstall removes the folders
 # the install made and no other.
 macro(tarnlow_install_begin)
+  tarnlow_install_check_backslash("DESTDIR" "$ENV{DESTDIR}" "Choose a staging folder without it.")
   # Checked as given too: making it absolute turns a "\" into "/", and takes a relative one from the folder the
   # install runs in.
   tarnlow_install_check_path("the prefix" "${CMAKE_INSTALL_PREFIX}" "Choose a prefix without them.")

@@ -6,9 +6,15 @@
 # An entry that is not an absolute path (an install of an older build recorded some) is left alone: taken from
 # the build folder, it could name something else. An install into a staging tree is removed with the same DESTDIR
 # set, as the manifest names its files without it. The record of that install's DESTDIR beside the manifest
-# (cmake/InstallSteps.cmake) goes with the manifest.
+# (cmake/InstallSteps.cmake) goes with the manifest. A DESTDIR that holds a "\" is refused before anything is
+# removed, as the install refuses it: CMake would look for the files in another folder and find none.
 if(NOT EXISTS "${MANIFEST}")
   message(FATAL_ERROR "${MANIFEST} does not exist: nothing was installed from this build")
+endif()
+if("$ENV{DESTDIR}" MATCHES "\\\\")
+  message(FATAL_ERROR "Nothing was removed: DESTDIR \"$ENV{DESTDIR}\" holds a \"\\\". CMake takes a \"\\\" in a path "
+    "for a folder separator, so that the uninstall would look for the files in other folders than the ones named. "
+    "Give the DESTDIR the install was given.")
 endif()
 
 # The manifest's lines become a list of items, each of which gives its path back (a prefix may hold brackets).

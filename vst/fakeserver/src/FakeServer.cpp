@@ -435,7 +435,17 @@ public:
         if (bytes && length > 0)
             arguments << std::string(static_cast<const char*>(bytes), length).c_str();
         record(18, "setLoadData", arguments.text());
-        return script([](const Script& s) { return s.loadDataStatus; });
+        const Script now = script([](const Script& s) { return s; });
+        for (const auto& [id, value] : now.loadValues)
+            control().fireValue(id, value);
+        if (VstIControllerInterface* controller = m_controller.load())
+        {
+            if (now.loadChangesState)
+                controller->editorStateChanged();
+            if (now.loadChangesLatency)
+                controller->changeLatencyTrigger();
+        }
+        return now.loadDataStatus;
     }
     const VstByteBlock* getSaveData() override
     {

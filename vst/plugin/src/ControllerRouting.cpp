@@ -196,8 +196,7 @@ bool VstR7qController::isConnectAudioPort()
 
 void VstR7qController::changeLatencyTrigger()
 {
-    if (getComponentHandler())
-        restartComponent(kLatencyChanged);
+    requestRestart(kLatencyChanged);
 }
 
 bool VstR7qController::isConnectAudioPortHost()
@@ -235,6 +234,8 @@ void VstR7qController::firstStartAudioportDisplayCompulsorily()
 
 tresult PLUGIN_API VstR7qController::hostReadyForSetPortConnections()
 {
+    // The host's call is its invitation to set the ports up: the port handler and the latency's restart are
+    // called from inside it, as that host expects.
     VstIEditorConnect* server = m_server.load();
     if (!server)
         return kResultOk;

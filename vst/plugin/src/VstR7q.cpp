@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AudioQueues.h"
+#include "HostCall.h"
 #include "ServerRegistry.h"
 #include "vstplugin/ModuleConstants.h"
 #include "vstplugin/PluginTrace.h"
@@ -41,6 +42,7 @@ using Steinberg::Vst::ParamValue;
 using Steinberg::Vst::ProcessData;
 using Steinberg::Vst::ProcessSetup;
 namespace SpeakerArr = Steinberg::Vst::SpeakerArr;
+using VstR7qModule::HostCallScope;
 using VstR7qModule::HostEvent;
 using VstR7qModule::HostEventQueue;
 using VstR7qModule::MidiOutQueue;
@@ -119,6 +121,7 @@ FUnknown* VstR7q::createInstance(void*)
 
 tresult PLUGIN_API VstR7q::initialize(FUnknown* context)
 {
+    const HostCallScope scope;
     // Checked before the base takes the host's context, which a host does not always terminate after a
     // refusal.
     const std::string server = serverLibraryPath();
@@ -141,6 +144,7 @@ tresult PLUGIN_API VstR7q::initialize(FUnknown* context)
 
 tresult PLUGIN_API VstR7q::terminate()
 {
+    const HostCallScope scope;
     detach();
     stopForwarding();
     return AudioEffect::terminate();
@@ -148,12 +152,14 @@ tresult PLUGIN_API VstR7q::terminate()
 
 tresult PLUGIN_API VstR7q::setActive(TBool state)
 {
+    const HostCallScope scope;
     m_active = state != 0;
     return AudioEffect::setActive(state);
 }
 
 tresult PLUGIN_API VstR7q::setupProcessing(ProcessSetup& setup)
 {
+    const HostCallScope scope;
     m_sampleRate = setup.sampleRate;
     return AudioEffect::setupProcessing(setup);
 }
@@ -443,6 +449,7 @@ tresult PLUGIN_API VstR7q::getState(IBStream* stream)
 
 tresult PLUGIN_API VstR7q::setState(IBStream* stream)
 {
+    const HostCallScope scope;
     VstIEditorConnect* server = m_server.load();
     if (!server)
         return kResultOk;
@@ -554,6 +561,7 @@ tresult PLUGIN_API VstR7q::setState(IBStream* stream)
 
 tresult PLUGIN_API VstR7q::notify(IMessage* message)
 {
+    const HostCallScope scope;
     const char* id = message ? message->getMessageID() : nullptr;
     IAttributeList* attributes = message ? message->getAttributes() : nullptr;
     if (!id)

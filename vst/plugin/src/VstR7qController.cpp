@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "HostAccess.h"
+#include "HostCall.h"
 #include "ServerRegistry.h"
 #include "vstplugin/DAWInfo.h"
 #include "vstplugin/EditorParameter.h"
@@ -56,6 +57,7 @@ using Steinberg::Vst::VstR7qPreset;
 using Steinberg::Vst::VstR7qPresetCreater;
 using Steinberg::Vst::VstR7qUserBank;
 using VstR7qModule::DeviceClassID;
+using VstR7qModule::HostCallScope;
 namespace ServerRegistry = VstR7qModule::ServerRegistry;
 using VstR7qHost::hostObject;
 using VstR7qModule::connectFuncName;
@@ -145,6 +147,7 @@ tresult PLUGIN_API VstR7qController::queryInterface(const TUID iid, void** obj)
 
 tresult PLUGIN_API VstR7qController::initialize(FUnknown* context)
 {
+    const HostCallScope scope;
     const tresult result = EditController::initialize(context);
     if (result != kResultOk)
         return result;
@@ -245,6 +248,7 @@ void VstR7qController::registerForMixerSelection(FUnknown* context)
 
 tresult PLUGIN_API VstR7qController::terminate()
 {
+    const HostCallScope scope;
     // A host may end the controller before it removes its view: the editor leaves every view now, while the
     // server and its library are still here, and the views call nothing of them afterwards.
     const std::vector<VstR7qEditorView*> views = m_views;
@@ -252,6 +256,8 @@ tresult PLUGIN_API VstR7qController::terminate()
         view->detachFromServer();
     if (m_timer)
         m_timer->timerStop();
+    // A restart the host was still to be asked for is not: the host is ending this controller.
+    m_pendingRestart = 0;
     VstIEditorConnect* server = m_server.load();
     if (server)
     {
@@ -338,6 +344,7 @@ tresult PLUGIN_API VstR7qController::setPluginInfo(VstIEditorConnect* server, vo
 
 tresult PLUGIN_API VstR7qController::connect(IConnectionPoint* other)
 {
+    const HostCallScope scope;
     const tresult result = EditController::connect(other);
     m_connecting = true;
     tresult sent = kResultOk;
@@ -368,6 +375,7 @@ tresult PLUGIN_API VstR7qController::connect(IConnectionPoint* other)
 
 tresult PLUGIN_API VstR7qController::disconnect(IConnectionPoint* other)
 {
+    const HostCallScope scope;
     if (IMessage* message = allocateMessage())
     {
         VstIEditorConnect* server = m_server.load();
@@ -390,6 +398,7 @@ IPlugView* PLUGIN_API VstR7qController::createView(FIDString name)
 
 tresult PLUGIN_API VstR7qController::setState(IBStream* stream)
 {
+    const HostCallScope scope;
     // A payload of neither kind (another plug-in's, an older layout, nothing) is left alone.
     std::string cause;
     if (VstR7qPreset::isR7qPreset(stream))
@@ -430,25 +439,23 @@ tresult PLUGIN_API VstR7qController::getState(IBStream*)
 tresult PLUGIN_API VstR7qController::setComponentState(IBStream*)
 {
     // The host hands the controller the state its processor has just loaded into the editor: the parameters
-    // take the editor's values now, and the host reads them again. A host that keeps its own copy of the
-    // values would otherwise send the ones from before the load back and overwrite the loaded document.
+    // take the editor's values now, and the host is asked to read them again once this call has returned (a
+    // host may hold, for the load, what its restartComponent waits for). A host that keeps its own copy of
+    // the values would otherwise send the ones from before the load back and overwrite the loaded document.
+    const HostCallScope scope;
     VstIEditorConnect* server = m_server.load();
     if (!server)
         return kResultOk;
     for (const auto& [id, parameter] : m_parameterMap)
         parameter->updateParemeterInfo();
-    if (getComponentHandler())
+    // The values the load changed wait in the queue while no run loop ticks (a host that lends one only with
+    // a view). The host reads every value again: sent later, when a view opens, they would reach it as edits
+    // of the user's and mark its project modified though nothing changed since it was loaded.
     {
-        // The values the load changed wait in the queue while no run loop ticks (a host that lends one only
-        // with a view). The host reads every value again now: sent later, when a view opens, they would reach
-        // it as edits of the user's and mark its project modified though nothing changed since it was loaded.
-        {
-            std::lock_guard lock(m_guiEventMutex);
-            std::erase_if(m_guiEvents,
-                          [](const GuiEventRecord& event) { return event.kind == kPerformEdit; });
-        }
-        restartComponent(kParamValuesChanged);
+        std::lock_guard lock(m_guiEventMutex);
+        std::erase_if(m_guiEvents, [](const GuiEventRecord& event) { return event.kind == kPerformEdit; });
     }
+    requestRestart(kParamValuesChanged);
     return kResultOk;
 }
 
@@ -460,8 +467,11 @@ void VstR7qController::notificationGuiEvent(int32 kind, ParamID id, double value
     {
         if (m_connecting.load())
             return;
-        applyGuiEvent({kind, id, value});
-        return;
+        if (!HostCallScope::inside())
+        {
+            applyGuiEvent({kind, id, value});
+            return;
+        }
     }
     std::lock_guard lock(m_guiEventMutex);
     m_guiEvents.push_back({kind, id, kind == kPerformEdit ? value : 0.0});
@@ -576,6 +586,9 @@ void VstR7qController::notificationEvent()
 {
     for (VstIObserver* observer : m_observers)
         observer->checkTimeOut();
+    // Asked before the edits queued since: those come after it, as they were made.
+    if (const int32 flags = m_pendingRestart.exchange(0); flags != 0)
+        restartComponent(flags);
     std::deque<GuiEventRecord> pending;
     {
         std::lock_guard lock(m_guiEventMutex);
@@ -607,6 +620,16 @@ void VstR7qController::applyGuiEvent(const GuiEventRecord& event)
     default:
         break;
     }
+}
+
+void VstR7qController::requestRestart(int32 flags)
+{
+    if (HostCallScope::inside())
+    {
+        m_pendingRestart.fetch_or(flags);
+        return;
+    }
+    restartComponent(flags);
 }
 
 void VstR7qController::editorStateChanged()

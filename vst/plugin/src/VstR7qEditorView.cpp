@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "HostCall.h"
 #include "vstapi/EditorConnect.h"
 #include "vstplugin/VstR7qController.h"
 
@@ -33,6 +34,7 @@ using Steinberg::ViewRect;
 using Steinberg::Vst::EditorView;
 using Steinberg::Vst::IParameterFinder;
 using Steinberg::Vst::ParamID;
+using VstR7qModule::HostCallScope;
 
 namespace editor_view
 {
@@ -118,6 +120,7 @@ tresult PLUGIN_API VstR7qEditorView::isPlatformTypeSupported(FIDString type)
 
 tresult PLUGIN_API VstR7qEditorView::attached(void* parent, FIDString type)
 {
+    const HostCallScope scope;
     if (type && std::strcmp(type, kPlatformTypeX11EmbedWindowID) == 0)
         return attachToX11Window(parent);
     if (!m_server)
@@ -135,6 +138,7 @@ tresult PLUGIN_API VstR7qEditorView::attached(void* parent, FIDString type)
 
 tresult PLUGIN_API VstR7qEditorView::removed()
 {
+    const HostCallScope scope;
     if (m_embedded)
     {
         removeFromX11Window();

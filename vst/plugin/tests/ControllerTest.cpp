@@ -423,8 +423,9 @@ TEST(ControllerEdits, WithoutARunLoopWaitFoldedForTheLoopAViewLends)
 }
 
 // A host that lends a run loop only with a view, loading a project: the values its state changed wait in the
-// queue; the host then hands the controller the state and reads every value again. Opening the view later
-// sends none of them as an edit (the host would count its project as modified though nothing changed).
+// queue; the host then hands the controller the state and is asked to read every value again, once a run
+// loop ticks. Opening the view later sends none of them as an edit (the host would count its project as
+// modified though nothing changed).
 TEST(ControllerEdits, ValuesQueuedBeforeTheHostReadsThemAllAgainAreNotSentAsEdits)
 {
     TestHost::Identity identity;
@@ -443,11 +444,15 @@ TEST(ControllerEdits, ValuesQueuedBeforeTheHostReadsThemAllAgainAreNotSentAsEdit
     ASSERT_EQ(controller->queuedGuiEventCount(), 2u);
     auto stream = IPtr<MemoryStream>::adopt(new MemoryStream);
     EXPECT_EQ(controller->setComponentState(stream), kResultOk);
-    EXPECT_EQ(plugin.host->componentHandler().calls("restart").size(), 1u);
+    plugin.host->pump(100);
+    EXPECT_TRUE(plugin.host->componentHandler().calls().empty());
 
     controller->lendRunLoop(&plugin.host->runLoop());
     plugin.host->pump(100);
     EXPECT_TRUE(plugin.host->componentHandler().calls("perform").empty());
+    const std::vector<ComponentHandler::Call> restarts = plugin.host->componentHandler().calls("restart");
+    ASSERT_EQ(restarts.size(), 1u);
+    EXPECT_EQ(restarts[0].flags, kParamValuesChanged);
     // An edit made after the host read the values reaches it as before.
     control->fireValue(kVolume, 50);
     plugin.host->pump(100);
@@ -456,6 +461,196 @@ TEST(ControllerEdits, ValuesQueuedBeforeTheHostReadsThemAllAgainAreNotSentAsEdit
     EXPECT_DOUBLE_EQ(performed[0].value, 50.0 / 127.0);
     controller->returnRunLoop(&plugin.host->runLoop());
     EXPECT_EQ(controller->terminate(), kResultOk);
+}
+
+// --- no call back into the host from inside the host's own call
+
+// A component handler that records every call, and whether it came while the test was inside one of the
+// host's calls into the plug-in (a host may hold then what its answers wait for: Ardour 7, loading a preset,
+// holds what its restartComponent waits for).
+class RecordingHandler final : public FObject, public IComponentHandler, public IComponentHandler2
+{
+public:
+    struct Call
+    {
+        std::string kind; // "begin", "perform", "end", "restart", "dirty"
+        ParamID id = 0;
+        double value = 0; // perform: the value; restart: the flags; dirty: the state
+        bool insideHostCall = false;
+    };
+
+    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
+    {
+        if (!obj)
+            return kInvalidArgument;
+        VST3LITE_QUERY_INTERFACE(iid, obj, IComponentHandler)
+        VST3LITE_QUERY_INTERFACE(iid, obj, IComponentHandler2)
+        return FObject::queryInterface(iid, obj);
+    }
+    VST3LITE_FOBJECT_REFCOUNT
+    tresult PLUGIN_API beginEdit(ParamID id) override { return record({"begin", id}); }
+    tresult PLUGIN_API performEdit(ParamID id, ParamValue value) override
+    {
+        return record({"perform", id, value});
+    }
+    tresult PLUGIN_API endEdit(ParamID id) override { return record({"end", id}); }
+    tresult PLUGIN_API restartComponent(int32 flags) override
+    {
+        return record({"restart", 0, double(flags)});
+    }
+    tresult PLUGIN_API setDirty(TBool state) override { return record({"dirty", 0, double(state)}); }
+    tresult PLUGIN_API requestOpenEditor(FIDString) override { return kResultOk; }
+    tresult PLUGIN_API startGroupEdit() override { return kResultOk; }
+    tresult PLUGIN_API finishGroupEdit() override { return kResultOk; }
+
+    // Runs one of the host's calls into the plug-in.
+    template <class F> auto hostCall(F&& call)
+    {
+        m_inside = true;
+        auto result = call();
+        m_inside = false;
+        return result;
+    }
+    std::vector<Call> calls;
+
+private:
+    tresult record(Call call)
+    {
+        call.insideHostCall = m_inside;
+        calls.push_back(call);
+        return kResultOk;
+    }
+    bool m_inside = false;
+};
+
+// The plug-in's state as a host hands it over: the processor's frame (a first field of 0, the size, the
+// editor's bytes) and an empty controller state.
+TestHost::PluginState savedState()
+{
+    TestHost::PluginState state;
+    state.component = {0, 0, 0, 0, 4, 0, 0, 0, 'T', '5', 'E', '!'};
+    return state;
+}
+
+struct StateLoadRow
+{
+    const char* name;
+    int32 textKind;  // 0: a unicode host, which hears the editor's edits at once; 1: edits wait for the timer
+    bool wholeState; // the component's state, then the controller's setComponentState and setState (a preset
+                     // or project load); else the component's alone
+    std::vector<std::string> afterward; // what the host hears at the next tick, in order
+};
+
+void PrintTo(const StateLoadRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class StateLoadCalls : public ::testing::TestWithParam<StateLoadRow>
+{
+};
+
+// While the state loads, the editor reports part 1's volume as loaded (100), tells that its state changed and
+// that the latency changed. Nothing reaches the host inside its call; at the next tick it hears, once, what
+// is left to tell: after a whole load, the restart that has it read every value again and the latency (the
+// loaded values are not sent as edits of the user's), and the state's change.
+TEST_P(StateLoadCalls, ReachTheHostOnlyAfterItsCallHasReturned)
+{
+    TestHost::Identity identity;
+    identity.textKind = GetParam().textKind;
+    PluginOnTestHost plugin(TestHost::kAllExtensions, identity);
+    FakeServer::Script script = scriptWithRanges();
+    ASSERT_TRUE(plugin.start(script)) << plugin.error();
+    script.values[kVolume] = 100;
+    script.loadValues = {{kVolume, 100}};
+    script.loadChangesState = true;
+    script.loadChangesLatency = true;
+    plugin.control->setScript(script);
+    auto handler = IPtr<RecordingHandler>::adopt(new RecordingHandler);
+    ASSERT_EQ(plugin.plugin.controller()->setComponentHandler(handler), kResultOk);
+
+    const TestHost::PluginState state = savedState();
+    if (GetParam().wholeState)
+    {
+        EXPECT_TRUE(handler->hostCall([&] { return plugin.plugin.setState(state); }))
+            << plugin.plugin.error();
+    }
+    else
+    {
+        auto stream = IPtr<MemoryStream>::adopt(
+            new MemoryStream(const_cast<char*>(state.component.data()), TSize(state.component.size())));
+        EXPECT_EQ(handler->hostCall([&] { return plugin.plugin.component()->setState(stream); }), kResultOk);
+    }
+    EXPECT_EQ(callsOf(plugin.control, "setLoadData").size(), 1u);
+    EXPECT_TRUE(handler->calls.empty());
+
+    plugin.host->pump(50);
+    plugin.host->pump(50);
+    EXPECT_DOUBLE_EQ(plugin.plugin.controller()->getParamNormalized(kVolume), 100.0 / 127);
+    std::vector<std::string> heard;
+    for (const RecordingHandler::Call& call : handler->calls)
+    {
+        EXPECT_FALSE(call.insideHostCall) << call.kind;
+        heard.push_back(call.kind + " " + std::to_string(call.id) + " " + std::to_string(call.value));
+    }
+    EXPECT_EQ(heard, GetParam().afterward);
+    plugin.plugin.controller()->setComponentHandler(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, StateLoadCalls,
+    ::testing::Values(StateLoadRow{"UnicodeWholeState", 0, true, {"restart 0 12.000000", "dirty 0 1.000000"}},
+                      StateLoadRow{
+                          "EightBitWholeState", 1, true, {"restart 0 12.000000", "dirty 0 1.000000"}},
+                      StateLoadRow{"UnicodeComponentStateAlone",
+                                   0,
+                                   false,
+                                   {"restart 0 8.000000", "perform 50012000 0.787402", "dirty 0 1.000000"}},
+                      StateLoadRow{"EightBitComponentStateAlone",
+                                   1,
+                                   false,
+                                   {"restart 0 8.000000", "perform 50012000 0.787402", "dirty 0 1.000000"}}),
+    [](const ::testing::TestParamInfo<StateLoadRow>& info) { return info.param.name; });
+
+// A restart still to be asked when the host ends the controller, or takes its handler back, reaches no
+// handler: the host's handler may be gone by then.
+TEST(ControllerRestart, StillToBeAskedIsDroppedWhenTheControllerEnds)
+{
+    PluginOnTestHost plugin;
+    ASSERT_TRUE(plugin.start()) << plugin.error();
+    auto handler = IPtr<RecordingHandler>::adopt(new RecordingHandler);
+    ASSERT_EQ(plugin.plugin.controller()->setComponentHandler(handler), kResultOk);
+    auto stream = IPtr<MemoryStream>::adopt(new MemoryStream);
+    EXPECT_EQ(handler->hostCall([&] { return plugin.plugin.controller()->setComponentState(stream); }),
+              kResultOk);
+    ASSERT_TRUE(plugin.plugin.terminate());
+    plugin.host->pump(100);
+    EXPECT_TRUE(handler->calls.empty());
+    EXPECT_EQ(plugin.host->runLoop().timerCount(), 0);
+}
+
+TEST(ControllerRestart, StillToBeAskedReachesNoHandlerTheHostTookBack)
+{
+    PluginOnTestHost plugin;
+    ASSERT_TRUE(plugin.start()) << plugin.error();
+    auto handler = IPtr<RecordingHandler>::adopt(new RecordingHandler);
+    ASSERT_EQ(plugin.plugin.controller()->setComponentHandler(handler), kResultOk);
+    auto stream = IPtr<MemoryStream>::adopt(new MemoryStream);
+    EXPECT_EQ(handler->hostCall([&] { return plugin.plugin.controller()->setComponentState(stream); }),
+              kResultOk);
+    EXPECT_EQ(plugin.plugin.controller()->setComponentHandler(nullptr), kResultOk);
+    plugin.host->pump(100);
+    EXPECT_TRUE(handler->calls.empty());
+    // A handler given afterwards is asked once.
+    ASSERT_TRUE(plugin.plugin.setComponentHandler());
+    plugin.host->componentHandler().clear();
+    EXPECT_EQ(plugin.plugin.controller()->setComponentState(stream), kResultOk);
+    EXPECT_EQ(plugin.plugin.controller()->setComponentState(stream), kResultOk);
+    plugin.host->pump(50);
+    plugin.host->pump(50);
+    const std::vector<ComponentHandler::Call> restarts = plugin.host->componentHandler().calls("restart");
+    ASSERT_EQ(restarts.size(), 1u);
+    EXPECT_EQ(restarts[0].flags, kParamValuesChanged);
 }
 
 TEST(ControllerState, WritesNoBytesAndTakesAnyStreamUnchanged)

@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A host hands the controller the state its processor has just loaded: the parameters take the editor's
 // values and the host is asked to read them again, so that it does not send the values from before the load
-// back over the loaded document.
+// back over the loaded document; asked at the timer's next tick, once the host's call has returned.
 TEST_F(ParameterTest, AComponentStateGivesTheEditorsValuesAndAsksTheHostToReadThemAgain)
 {
     FakeServer::Script script = plugin.control->script();
@@ -203,6 +203,8 @@ TEST_F(ParameterTest, AComponentStateGivesTheEditorsValuesAndAsksTheHostToReadTh
     EXPECT_EQ(controller->setComponentState(&state), kResultOk);
     EXPECT_DOUBLE_EQ(controller->getParamNormalized(kCutoff), 100.0 / 127);
     EXPECT_DOUBLE_EQ(controller->getParamNormalized(kVolume), 0.0);
+    EXPECT_TRUE(plugin.host->componentHandler().calls().empty());
+    plugin.host->pump(50);
     const std::vector<TestHost::ComponentHandler::Call> calls = plugin.host->componentHandler().calls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].kind, "restart");

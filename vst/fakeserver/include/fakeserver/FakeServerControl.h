@@ -66,6 +66,12 @@ struct Script
     // What getSaveData hands out, and what setLoadData answers.
     VstByteBlock savePayload;
     std::int32_t loadDataStatus = VstServerStatus::kOk;
+    // What setLoadData does on the calling thread before it answers, as the editor does while it loads a
+    // state: the observers of these parameters report these values (in order), then the controller is told
+    // that the editor's state changed, and that the latency changed, where set.
+    std::vector<std::pair<std::uint32_t, std::int32_t>> loadValues;
+    bool loadChangesState = false;
+    bool loadChangesLatency = false;
     VstVoiceList voiceList;
     std::map<std::pair<std::int32_t, std::int32_t>, VstByteBlock> voiceData;       // by (bank, number)
     std::map<std::pair<std::int32_t, std::int32_t>, std::string> voiceNames;       // by (bank, number)

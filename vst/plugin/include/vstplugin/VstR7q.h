@@ -9,7 +9,9 @@
 // drains it every 5 ms while blocks come and calls the server in order; process makes no system call but to
 // wake that thread after a pause of a second or when a burst fills a quarter of the queue. The editor's notes
 // come back through another queue (see AudioQueues.h). After a disconnect message (or terminate) no call
-// reaches the old server: the message waits for a call in flight.
+// reaches the old server: the message waits for a call in flight. A state loaded by setState changes the
+// editor's values on the host's thread, inside the host's call: the controller tells the host of them only
+// after that call has returned (HostCall.h).
 //
 // Threads: process on the host's audio thread; writeMidi on the editor's threads; everything else on the
 // host's threads. The server, the session and the flags are atomics; m_forwardMutex guards the forwarding

@@ -10,10 +10,15 @@
 //
 // Threads: the host calls initialize, connect, disconnect, createView and terminate on its main thread;
 // observer callbacks come on the editor's threads; isSetVSTValue comes from the server on the processor's
-// forwarding thread; the timer ticks on the run loop's thread. The server pointer and the connecting flag are
-// atomics; each parameter's lock guards its values; m_guiEventMutex ("GuiEventLocker") guards the GUI event
-// queue, and no host call is made while it is held. The parameter map and the observer list are made by
-// initialize and emptied by terminate, after the observers are gone.
+// forwarding thread; the timer ticks on the run loop's thread. The server pointer, the connecting flag and
+// the restart still to be asked are atomics; each parameter's lock guards its values; m_guiEventMutex
+// ("GuiEventLocker") guards the GUI event queue, and no host call is made while it is held. The parameter map
+// and the observer list are made by initialize and emptied by terminate, after the observers are gone.
+//
+// Calls into the host: none is made from inside one of the host's own calls into the plug-in (a state handed
+// over, initialize, connect, terminate, a view attached or removed: HostCall.h), where a host may hold what
+// its answer waits for. A restart asked for there, and on a unicode host an edit or a change of the state,
+// waits for the next tick of the timer.
 //
 // Routing: the host's port, device and value objects are asked anew in every operation and no lock is held
 // while the host is called. The track values (mixer, selection, followed output and channel) are touched by
@@ -81,7 +86,9 @@ public:
     // Writes nothing: the plug-in's state travels through the processor.
     Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* stream) override;
     // The host hands over the state its processor has just loaded: every parameter takes the editor's value
-    // from the server and the host is asked to read them again (the stream itself is the processor's).
+    // from the server, the edits queued before are dropped, and the host is asked to read the values again
+    // (restartComponent with kParamValuesChanged) at the next tick of the timer, once, after this call has
+    // returned; never from inside it. The stream itself is the processor's.
     Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* stream) override;
     // Under the parameter's lock (setParamNormalized takes it through the parameter).
     Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID id) override;
@@ -127,6 +134,8 @@ public:
     // The editor value of the host's normalized value: true (and the value) when it differs from the one
     // held.
     bool isSetVSTValue(std::uint32_t parameterId, double normalized, std::int32_t& editorValue) override;
+    // restartComponent with kLatencyChanged: at once, or at the next tick when the host's own call is under
+    // way.
     void changeLatencyTrigger() override;
     bool isConnectAudioPortHost() override;
     bool isHostReadyForSetPort() override { return m_hostReadyForSetPort; }
@@ -146,10 +155,11 @@ public:
     void PLUGIN_API update(Steinberg::FUnknown* changedUnknown, Steinberg::int32 message) override;
 
     // --- edits to the host
-    // On a unicode host at once on the calling thread (dropped while connect runs); elsewhere queued for the
-    // timer. Kinds: GuiEvent.
+    // On a unicode host at once on the calling thread (dropped while connect runs, queued inside another of
+    // the host's calls); elsewhere queued for the timer. Kinds: GuiEvent.
     void notificationGuiEvent(Steinberg::int32 kind, Steinberg::Vst::ParamID id, double value);
-    // The timer's tick: every observer's checkTimeOut, then the queued edits, in order, with no lock held.
+    // The timer's tick: every observer's checkTimeOut, the restart still to be asked, then the queued edits,
+    // in order, with no lock held.
     void notificationEvent();
     // Queued edits at which the queue is folded: while no run loop ticks (a host that offers none to the
     // controller, before a view gives one), each parameter's edits fold into its gesture's begin, its last
@@ -224,6 +234,8 @@ private:
     bool isSameIValueString(Steinberg::IValue* value, const char* text) const;
     void midiChSyncEditorPart() const;
     void applyGuiEvent(const GuiEventRecord& event);
+    // restartComponent with the flags, or, inside one of the host's calls, at the next tick.
+    void requestRestart(Steinberg::int32 flags);
     // Folds m_guiEvents (m_guiEventMutex held).
     void foldGuiEvents();
 
@@ -251,6 +263,8 @@ private:
     Steinberg::IRunLoop* m_lentRunLoop = nullptr; // the view's, while m_timer runs on it; main thread only
     std::vector<VstR7qEditorView*> m_views;       // the live views, not owned; main thread only
     std::atomic<bool> m_connecting{false};
+    // The restart flags the host is still to be asked for at the next tick (0: none); cleared at terminate.
+    std::atomic<Steinberg::int32> m_pendingRestart{0};
     bool m_hostVersionFlag = false;
     std::atomic<bool> m_initialStartFileLoad{false};
     std::atomic<bool> m_hostReadyForSetPort{false};

@@ -19,6 +19,11 @@
 #  2. part 1's Cutoff knob is dragged; the session saved then holds that parameter's new value and no other
 #     change (read back by editor-gui.lua);
 #  2b. ten drags of that knob then ten Ctrl+Z: each takes one drag back in the editor, and no Z reaches the host;
+#  2c. the plug-in window's "+" saves the host's preset "SetA"; part 1's voice renamed and its Cutoff knob turned,
+#      "SetA" picked from the host's preset list: the host answers within seconds (Ctrl+S saves the session), and
+#      the saved session holds the preset's voice name and Cutoff again;
+#  2d. the document saved as an editor file (File > Save As), File > Import of it, and its first user voice
+#      dragged onto the second slot of the first user bank: the host counts its session modified ("*");
 #  3. the editor's window is closed and opened again, and still holds the editor, the session saved before
 #     not modified by that; then the generic controls and back: the editor where and as at its first opening;
 #  3c. the session as the GUI saved it (the rename and the knob in it), the host quit and started again on it:
@@ -61,7 +66,14 @@ xvfb=""
 wm=""
 host_pid=""
 cleanup() {
-    [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null
+    # A host that hangs may not end on the first signal.
+    if [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null; then
+        for _ in $(seq 25); do
+            kill -0 "$host_pid" 2>/dev/null || break
+            sleep 0.2
+        done
+        kill -9 "$host_pid" 2>/dev/null
+    fi
     [ -n "$wm" ] && kill "$wm" 2>/dev/null
     [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
     # What the install put goes; a manifest of the user's own install from this build is put back.
@@ -542,6 +554,147 @@ alive "ten undos"
 xdotool key --window "$main" ctrl+s
 sleep 2
 echo "ten drags undone one by one in the editor: $(($(date +%s) - undo_start)) s"
+
+# 2c. The host's own preset of the plug-in, from its plug-in window's bar: "+" saves the plug-in as "SetA" (as the
+#     session was saved in 2b: part 1's voice "Warm Pad"); part 1's voice is renamed "Cold Pad" and its Cutoff
+#     knob dragged (the session saved then holds both); "SetA" picked from the host's preset list: the host loads
+#     it and answers within seconds (Ctrl+S saves the session), and the session it saves holds the preset's name
+#     and Cutoff again. A host that waits for good inside that load is ended, and the test fails saying so.
+preset_start=$(date +%s)
+# cutoff: part 1's Cutoff as the host saved it; state: the plug-in's state in the saved session, in state.bin.
+cutoff() {
+    sed -n 's:.*<Port id="50053000" value="\([^"]*\)"/>.*:\1:p' "$work/session/gui.ardour" | head -n 1
+}
+state() {
+    sed -n 's:.*<chunk>\(.*\)</chunk>.*:\1:p' "$work/session/gui.ardour" | base64 -d 2>/dev/null >"$work/state.bin"
+}
+# saved_now <when>: Ctrl+S saves the session within 20 s (the host answers); the session file changed.
+saved_now() {
+    before=$(stat -c %y "$work/session/gui.ardour")
+    xdotool key --window "$main" ctrl+s
+    for _ in $(seq 100); do
+        [ "$(stat -c %y "$work/session/gui.ardour")" != "$before" ] && sleep 1 && return 0
+        sleep 0.2
+    done
+    shot failed-save
+    fail "the host does not answer $1: Ctrl+S saved nothing in 20 s"
+    return 1
+}
+preset_cutoff=$(cutoff)
+set -- $(xwininfo -id "$editor" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}')
+bar_x=$1
+bar_y=$2
+xdotool mousemove $((bar_x + 814)) $((bar_y + 18)) click 1
+if named=$(window "New Preset" 10); then
+    xdotool type --window "$named" --delay 50 SetA
+    xdotool key --window "$named" Return
+    gone "$named" || fail "the host's New Preset dialog stays open"
+else
+    shot failed-preset-new
+    fail "the plug-in window's \"+\" opened no New Preset dialog"
+fi
+[ -n "$(find "$home/.vst3/presets" -name 'SetA.vstpreset' 2>/dev/null)" ] || fail "the host saved no preset SetA"
+xdotool mousemove $((inner_x + 600)) $((inner_y + 46)) click 1
+sleep 0.5
+xdotool key ctrl+a
+xdotool type --delay 80 'Cold Pad'
+xdotool key Return
+sleep 1
+# Up the dial's left half, where the knob was not: its dial follows the pointer's angle.
+# shellcheck disable=SC2046
+xdotool mousemove $(arc 20 6) mousedown 1 sleep 0.05 $(along 20 26) mouseup 1
+sleep 1.5
+saved_now "after the rename and the drag" || exit 1
+state
+LC_ALL=C grep -a -q 'Cold Pad' "$work/state.bin" || fail "the rename to \"Cold Pad\" did not reach the saved state"
+[ "$(cutoff)" != "$preset_cutoff" ] || fail "the drag of the Cutoff knob did not reach the saved session"
+xdotool mousemove $((bar_x + 762)) $((bar_y + 18)) click 1
+sleep 1.5
+xdotool mousemove $((bar_x + 770)) $((bar_y + 20)) click 1
+sleep 2
+alive "preset loaded"
+saved_now "after loading its preset SetA of the plug-in" || { tail_of "$host_log"; exit 1; }
+state
+LC_ALL=C grep -a -q -P 'Warm Pad\x00' "$work/state.bin" && ! LC_ALL=C grep -a -q 'Cold Pad' "$work/state.bin" ||
+    { shot failed-preset; fail "the preset SetA did not bring part 1's voice name \"Warm Pad\" back"; }
+[ "$(cutoff)" = "$preset_cutoff" ] || fail "part 1's Cutoff is $(cutoff) after the preset's load, $preset_cutoff in it"
+modified && fail "the session is modified right after it was saved: $(xdotool getwindowname "$main")"
+echo "the host's preset saved and loaded: $(($(date +%s) - preset_start)) s"
+
+# 2d. Voices imported into a user bank change the plug-in's state: the document saved as an editor file (File >
+#     Save As), File > Import of that file (its dialog's FILE), the bank view, and the file's first user voice
+#     dragged onto the second slot of the first user bank: the host counts its session modified ("*" in its
+#     title), and the session saved then holds the slot's new voice.
+import_start=$(date +%s)
+# menu <x> <y>: the editor's File menu, then its item at that place. A click that comes while the editor is still
+# busy (writing a file) may open no menu: then File is clicked again, and no item is clicked without the menu.
+menu() {
+    for _ in 1 2; do
+        import -window root -crop 160x100+$((inner_x + 10))+$((inner_y + 16)) "$work/menu-closed.png" 2>/dev/null
+        xdotool mousemove $((inner_x + 16)) $((inner_y + 8)) click 1
+        sleep 1
+        import -window root -crop 160x100+$((inner_x + 10))+$((inner_y + 16)) "$work/menu-open.png" 2>/dev/null
+        if differ menu-closed menu-open 400; then
+            xdotool mousemove $((inner_x + $1)) $((inner_y + $2)) click 1
+            return 0
+        fi
+    done
+    shot failed-menu
+    fail "the editor's File menu does not open"
+    return 1
+}
+mkdir -p "$work/voices"
+menu 45 70
+if dialog=$(window "Choose a filename to save under" 10); then
+    sleep 1
+    xdotool type --delay 30 "$work/voices/voices.T5E"
+    xdotool key Return
+    for _ in $(seq 50); do
+        [ -s "$work/voices/voices.T5E" ] && break
+        sleep 0.2
+    done
+fi
+[ -s "$work/voices/voices.T5E" ] || { shot failed-save-as; fail "File > Save As wrote no editor file"; }
+sleep 1
+menu 47 97
+sleep 2
+xdotool mousemove $((inner_x + 276)) $((inner_y + 107)) click 1
+# The dialog opens in the folder last saved to, which holds the one file: its first row.
+if dialog=$(window "^Open$" 10); then
+    sleep 1
+    xdotool mousemove 164 71 click --repeat 2 --delay 80 1
+    gone "$dialog" || fail "the import's Open dialog did not open the editor file"
+else
+    shot failed-import-open
+    fail "the import's FILE opened no dialog"
+fi
+sleep 2
+xdotool mousemove $((inner_x + 397)) $((inner_y + 107)) click 1
+sleep 1.5
+xdotool mousemove $((inner_x + 91)) $((inner_y + 156)) click 1
+sleep 1
+xdotool mousemove $((inner_x + 594)) $((inner_y + 156)) click 1
+sleep 1
+# The title clean before the drag: saved, if the steps before changed anything.
+if modified; then
+    xdotool key --window "$main" ctrl+s
+    sleep 2
+fi
+modified && fail "the session is modified right after it was saved: $(xdotool getwindowname "$main")"
+# shellcheck disable=SC2046
+xdotool mousemove $((inner_x + 142)) $((inner_y + 169)) mousedown 1 sleep 0.3 \
+    $(for x in 160 300 450 600 640 644; do printf ' mousemove %d %d sleep 0.15' $((inner_x + x)) $((inner_y + 182)); done) \
+    sleep 0.3 mouseup 1
+sleep 2
+alive "voice imported"
+modified || { shot failed-import-dirty; fail "the voice imported onto a user slot did not mark the session modified: $(xdotool getwindowname "$main")"; }
+xdotool mousemove $((inner_x + 87)) $((inner_y + 94)) click 1
+sleep 1
+saved_now "after the import" || exit 1
+state
+[ "$(LC_ALL=C grep -a -o 'Us1 Voice 002' "$work/state.bin" | wc -l)" -eq 0 ] ||
+    { shot failed-import; fail "the saved state still holds user voice 2 after the first was imported onto its slot"; }
+echo "a voice imported into a user bank: $(($(date +%s) - import_start)) s"
 
 # 3. Closed and opened again; the session saved before is not modified by that.
 case $(xdotool getwindowname "$main") in

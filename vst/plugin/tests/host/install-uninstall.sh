@@ -19,6 +19,9 @@
 # removed a file of the user's named by a piece of such a path), or a "\", which CMake's paths turn into "/" (the
 # install stopped after its files with no manifest): the install refuses it in words before it puts anything. A
 # prefix and a HOME that hold "${HOME}" install and uninstall exactly (the folders the install made were left).
+# A DESTDIR that holds a "\" is refused as well (the install put its files into another folder, and the uninstall
+# with that DESTDIR removed nothing and exited 0), and so is an uninstall given one; a DESTDIR that holds a ";" or a
+# line end, which the manifest does not hold, installs and uninstalls exactly.
 #
 # Usage: install-uninstall.sh <cmake> <build folder>
 set -u
@@ -344,14 +347,15 @@ check_staged() {
     rm -rf "$work/staging"
 }
 
-# check_refused <name> <prefix> <home> <words> <left>: an install with a prefix or HOME the manifest cannot hold
-# runs from the folder <work>/<name>, which holds the user's own files "Apps" and "me" (a piece of such a path
-# names them). It is refused with the words given (the log's lines joined) before it puts anything: no manifest,
-# no ~/.vst3, and the folder holds what it held (<left>: its listing, "|" after each path).
+# check_refused <name> <prefix> <home> <words> <left> [DESTDIR]: an install with a prefix, HOME or DESTDIR the
+# manifest cannot hold runs from the folder <work>/<name>, which holds the user's own files "Apps" and "me" (a piece
+# of such a path names them). It is refused with the words given (the log's lines joined) before it puts anything:
+# no manifest, no ~/.vst3, and the folder holds what it held (<left>: its listing, "|" after each path).
 check_refused() {
     name=$1
     prefix=$2
     home=$3
+    destdir=${6:-}
     dir=$work/$name
     echo "--- $name: refused"
     user_file "$dir/Apps" "my own file named Apps"
@@ -359,10 +363,12 @@ check_refused() {
     mkdir -p "$home"
     rm -f "$manifest"
     log=$work/$name-install.log
-    if (cd "$dir" && HOME="$home" "$cmake" --install "$build" --prefix "$prefix") >"$log" 2>&1; then
+    if (cd "$dir" && if [ -n "$destdir" ]; then DESTDIR=$destdir && export DESTDIR; fi &&
+        HOME="$home" "$cmake" --install "$build" --prefix "$prefix") >"$log" 2>&1; then
         fail "$name: the install was not refused"
         # What the uninstall of such an install does.
-        (cd / && "$cmake" --build "$build" --target uninstall) >"$work/$name-uninstall.log" 2>&1
+        (cd / && if [ -n "$destdir" ]; then DESTDIR=$destdir && export DESTDIR; fi &&
+            "$cmake" --build "$build" --target uninstall) >"$work/$name-uninstall.log" 2>&1
     else
         said=$(tr '\n' ' ' <"$log" | tr -s ' ')
         case $said in
@@ -375,6 +381,52 @@ check_refused() {
     kept "$dir/me" "my own file named me"
     [ "$(listing "$dir" | tr '\n' '|')" = "$5" ] || fail "$name: the folder holds: $(listing "$dir" | tr '\n' '|')"
     [ -e "$home/.vst3" ] && fail "$name: ~/.vst3 was made"
+}
+
+# check_destdir <name> <DESTDIR>: an install into a staging tree whose name holds what the manifest does not hold,
+# under the folder <work>/<name>: the files are in that tree and nowhere else (no ~/.vst3 link either); an uninstall
+# given the DESTDIR with a "\" in place of its last "/" is refused in words and removes nothing; one given the
+# DESTDIR removes every file and folder the install put, leaving the tree's own folder, empty.
+check_destdir() {
+    name=$1
+    destdir=$2
+    dir=$work/$name
+    home=$work/home-$name
+    echo "--- $name: DESTDIR \"$destdir\""
+    mkdir -p "$dir" "$home"
+    if ! (cd / && DESTDIR=$destdir HOME="$home" "$cmake" --install "$build" --prefix /opt/tarnlow) \
+        >"$work/$name-install.log" 2>&1; then
+        fail "$name: the install failed"
+        tail_of "$work/$name-install.log"
+        return
+    fi
+    [ -f "$destdir/opt/tarnlow/lib/vst3/Korvel/Tarnlow AB.vst3/Contents/x86_64-linux/Tarnlow AB.so" ] ||
+        fail "$name: the plug-in is not in the staging tree"
+    [ "$(find "$dir" -mindepth 1 -maxdepth 1 -print0 | tr '\0' '|')" = "$destdir|" ] ||
+        fail "$name: $dir holds: $(find "$dir" -mindepth 1 -maxdepth 1 | tr '\n' ' ')"
+    [ -e "$home/.vst3" ] && fail "$name: an install into a staging tree linked the plug-in into ~/.vst3"
+    before=$(find "$destdir" | wc -l)
+    mistyped="${destdir%/*}\\${destdir##*/}"
+    if (cd / && DESTDIR=$mistyped "$cmake" --build "$build" --target uninstall) >"$work/$name-mistyped.log" 2>&1; then
+        fail "$name: the uninstall given DESTDIR \"$mistyped\" was not refused"
+    else
+        said=$(tr '\n' ' ' <"$work/$name-mistyped.log" | tr -s ' ')
+        want=$(printf '%s' "Nothing was removed: DESTDIR \"$mistyped\" holds a \"\\\"." | tr '\n' ' ' | tr -s ' ')
+        case $said in
+        *"$want"*) ;;
+        *) fail "$name: the uninstall given DESTDIR \"$mistyped\" did not say why in words: $said" ;;
+        esac
+    fi
+    [ "$(find "$destdir" | wc -l)" -eq "$before" ] || fail "$name: the refused uninstall removed something"
+    if ! (cd / && DESTDIR=$destdir "$cmake" --build "$build" --target uninstall) >"$work/$name-uninstall.log" 2>&1; then
+        fail "$name: the uninstall failed"
+        tail_of "$work/$name-uninstall.log"
+    fi
+    [ -z "$(find "$destdir" -mindepth 1 -print -quit)" ] ||
+        fail "$name: the uninstall left in the staging tree: $(cd "$destdir" && find . -mindepth 1 | head -n 5 | tr '\n' ' ')"
+    [ "$(find "$dir" -mindepth 1 -maxdepth 1 -print0 | tr '\0' '|')" = "$destdir|" ] ||
+        fail "$name: after the uninstall $dir holds: $(find "$dir" -mindepth 1 -maxdepth 1 | tr '\n' ' ')"
+    [ -e "$manifest" ] && fail "$name: the uninstall left the manifest"
 }
 
 nl='
@@ -402,6 +454,10 @@ check_refused backslash "$work/backslash/Apps\\beta" "$work/home-bs-prefix" \
     "the prefix \"$work/backslash/Apps\\beta\" holds a \"\\\"." "./Apps|./me|"
 check_refused home-backslash "$work/home-backslash/prefix" "$work/home-backslash/me\\x" \
     "HOME \"$work/home-backslash/me\\x\" holds a \"\\\"." "./Apps|./me|./me\\x|"
+check_refused destdir-backslash /opt/tarnlow "$work/home-destdir-backslash" \
+    "DESTDIR \"$work/destdir-backslash/stage\\x\" holds a \"\\\"." "./Apps|./me|" "$work/destdir-backslash/stage\\x"
+check_destdir destdir-semicolon "$work/destdir-semicolon/stage;x"
+check_destdir destdir-line-end "$work/destdir-line-end/stage${nl}x"
 
 [ $status -eq 0 ] && echo "1 passed, 0 failed ($(($(date +%s) - start)) s)"
 exit $status

@@ -6,6 +6,11 @@
 --     come back unchanged), then removes two plug-ins and adds two new ones. The session is left saved.
 --   mode "refused": the plug-in must not be offered (its libraries are missing, so it refuses to start); the
 --     session in the folder, saved with the plug-in, is opened, rolled, saved and reopened each cycle.
+--   mode "preset": the session in the folder, saved with the plug-in, is opened; the first track's plug-in is
+--     saved as the host's preset "SetA", two of its parameters are moved, and the preset is loaded: the call
+--     returns (a host that waits for good inside it never prints the step after it), the parameters are back
+--     as saved and so is the plug-in's state (the session saved after the load holds the chunk it held when
+--     the preset was saved). The session is not saved over.
 -- Prints "life: ..." for each step, "FAILED: ..." for each fault and "life: passed" at the end; exits 1 on a
 -- fault. The host dying shows as a missing "life: passed".
 
@@ -278,8 +283,75 @@ local function life()
   close_session()
 end
 
+-- The plug-in's state chunk in the snapshot's session file, for the track's route.
+local function chunk_of(snapshot, route_name)
+  local text = read_file(folder .. "/" .. snapshot .. ".ardour")
+  for route in (text or ""):gmatch("<Route .-</Route>") do
+    if route:match('^<Route[^>]- name="([^"]*)"') == route_name then
+      return route:match("<chunk>(.-)</chunk>")
+    end
+  end
+  return nil
+end
+
+local function preset()
+  if not load_session(folder, SESSION) then
+    fail("the session saved with the plug-in does not open")
+    return
+  end
+  local track = tracks()[1]
+  local processor = track and plugin_of(track)
+  if not processor then
+    fail("the session's first track has no plug-in")
+    close_session()
+    return
+  end
+  local plugin = processor:to_insert():plugin(0)
+  -- Cutoff 1 and Volume 2, on their grid.
+  local moved = { [2] = 100 / 127, [14] = 37 / 127 }
+  for index, value in pairs(moved) do
+    ARDOUR.LuaAPI.set_processor_param(processor, index, value)
+  end
+  roll(100)
+  local before = values(processor)
+  if plugin:save_preset("SetA").label ~= "SetA" then
+    fail("the host cannot save the preset SetA")
+  end
+  save("preset-saved")
+  for index, value in pairs(moved) do
+    ARDOUR.LuaAPI.set_processor_param(processor, index, value - 20 / 127)
+  end
+  roll(100)
+  step("preset SetA saved, two parameters moved; loading it")
+  local loaded = plugin:load_preset(plugin:preset_by_label("SetA"))
+  step("the preset's load returned")
+  if not loaded then
+    fail("the host's load of the preset SetA answered false")
+  end
+  local after = values(processor)
+  for index, value in pairs(before) do
+    if after[index] ~= value then
+      fail(string.format("parameter %d (%s) is %s after the preset's load, %s when it was saved", index,
+        plugin:parameter_label(index), tostring(after[index]), tostring(value)))
+    end
+  end
+  roll(100)
+  save("preset-loaded")
+  local saved, now = chunk_of("preset-saved", track:name()), chunk_of("preset-loaded", track:name())
+  if not saved or saved ~= now then
+    fail(string.format("the plug-in's state after the preset's load is not the one saved in it (%d characters "
+      .. "saved, %d after the load)", #(saved or ""), #(now or "")))
+  end
+  if failures == 0 then
+    step("the preset is back: every parameter and the plug-in's state")
+  end
+  close_session()
+end
+
 if mode == "refused" then
   refused()
+elseif mode == "preset" then
+  preset()
 else
   life()
 end

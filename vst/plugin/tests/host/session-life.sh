@@ -6,8 +6,10 @@
 #     home's ~/.vst3 and the prefix's lib/vst3) as a plug-in and caches the one found in ~/.vst3, and
 #     session-life.lua runs its cycles: the
 #     plug-in on four MIDI tracks, the engine rolling with parameters moving, save, close, reopen (parameters
-#     and state chunks as saved), two plug-ins removed and two added. `cmake --build --target uninstall` then
-#     removes exactly what the install put;
+#     and state chunks as saved), two plug-ins removed and two added. On a copy of the saved session, the host
+#     saves a plug-in as its preset, two parameters move, and the host loads the preset: the load returns within
+#     a minute (a host that hangs in it is ended, and the test fails saying so), the parameters and the
+#     plug-in's state are back. `cmake --build --target uninstall` then removes exactly what the install put;
 #  2. the bundle alone is copied into another home's ~/.vst3: the plug-in refuses to start, the host offers
 #     no such instrument and keeps running, and the session saved in step 1 opens, rolls, saves and reopens
 #     with every plug-in state the host kept unchanged.
@@ -64,12 +66,12 @@ run() {
 }
 
 
-# host <home> <log> <arguments...>: the Lua session; its exit code. Ten minutes at most.
+# host <home> <log> <arguments...>: the Lua session; its exit code. Ten minutes at most, or $host_limit seconds.
 host() {
     home=$1
     log=$2
     shift 2
-    run "$home" "$log" timeout 600 ardour7-lua "$script" "$@"
+    run "$home" "$log" timeout -k 10 "${host_limit:-600}" ardour7-lua "$script" "$@"
 }
 
 # scan <home> <log> [bundle]: the host's scanner on a bundle (the plug-in's in the home's ~/.vst3 by default), as
@@ -132,6 +134,28 @@ if [ $result -ne 0 ] || ! grep -q '^life: passed' "$work/life.log"; then
     tail_of "$work/life.log"
 fi
 echo "installed: $(($(date +%s) - start)) s"
+
+# The host's preset of the plug-in, saved and loaded again in its Lua session, on a copy of the saved session.
+cp -a "$work/session" "$work/session-preset"
+host_limit=60
+host "$home" "$work/preset.log" "$work/session-preset" 1 preset
+result=$?
+host_limit=
+grep -E '^(life|FAILED):' "$work/preset.log"
+if [ $result -eq 124 ]; then
+    if grep -q '^life: preset SetA saved' "$work/preset.log" && ! grep -q "^life: the preset's load returned" \
+        "$work/preset.log"; then
+        fail "the host's load of its preset of the plug-in did not return within 60 s: the host hangs in it"
+    else
+        fail "the host's preset test did not end within 60 s"
+    fi
+    tail_of "$work/preset.log"
+elif [ $result -ne 0 ] || ! grep -q '^life: passed' "$work/preset.log"; then
+    fail "the host's preset test ended with $result"
+    tail_of "$work/preset.log"
+fi
+# The host keeps its presets in ~/.vst3/presets, the user's own: the uninstall would keep ~/.vst3 for them.
+rm -rf "$home/.vst3/presets"
 
 # Uninstalled: what the install made goes (the prefix, the home's ~/.vst3), what was there stays.
 cp -a "$work/session" "$work/session-saved"
