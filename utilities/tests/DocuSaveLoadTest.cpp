@@ -16,6 +16,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <utility>
 #include <vector>
 
@@ -219,6 +220,11 @@ struct AppendExtCase
     const char* expected;
     int type;
 };
+
+void PrintTo(const AppendExtCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class AppendExt : public testing::TestWithParam<AppendExtCase>
 {
@@ -455,6 +461,11 @@ struct SaveCase
     // The one file the save writes.
     const char* written;
 };
+
+void PrintTo(const SaveCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class SaveTable : public Dialogue, public testing::WithParamInterface<SaveCase>
 {

@@ -782,7 +782,7 @@ int R7QQObject::loadEditorFileFromPath(QString& path)
     {
         DSL_reportRefusedFile(
             parent, path,
-            QStringLiteral("it is neither an editor file (%1) nor an all-data file (%2)")
+            QStringLiteral("its name ends neither in %1 (an editor file) nor in %2 (an all-data file)")
                 .arg(QLatin1String(kTarnlowEditorFileExtension), QLatin1String(kTarnlowAllFileExtension)));
         return IMemAPI::kFailure;
     }

@@ -526,7 +526,7 @@ TEST_F(EditorFile, PathLoadsAreForTheStandaloneProgramAndItsTwoKindsOfFileInEith
     ConsoleTest::RecordingConnection standalone;
     standalone.hostType = VSTHostType::kStandaloneHost;
     api->MAPI_setVSTConnectInterface(&standalone);
-    const char* kNotOpened = "it is neither an editor file (.T5E) nor an all-data file (.T5A)";
+    const char* kNotOpened = "its name ends neither in .T5E (an editor file) nor in .T5A (an all-data file)";
     const char* kMissing = "the file does not exist";
     const std::pair<const char*, const char*> rows[] = {
         {"/x/missing.t5e", kMissing}, {"/x/missing.T5e", kMissing}, {"/x/missing.t5a", kMissing},

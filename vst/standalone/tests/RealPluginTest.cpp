@@ -367,10 +367,9 @@ TEST_F(StandaloneRealPlugin, AFileHandedToTheProgramOpensInEitherCaseOrIsRefused
     const bool refused = StandaloneTest::waitFor([&] { return !seam.texts.empty(); });
     const std::string said = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(refused) << "no word about " << notes.toStdString();
-    const QString sentence =
-        QStringLiteral(
-            "\"%1\" was not opened: it is neither an editor file (.T5E) nor an all-data file (.T5A).")
-            .arg(notes);
+    const QString sentence = QStringLiteral("\"%1\" was not opened: its name ends neither in .T5E (an editor "
+                                            "file) nor in .T5A (an all-data file).")
+                                 .arg(notes);
     EXPECT_EQ(seam.texts,
               std::vector<QString>{sentence + QStringLiteral("\n\nThe open document is unchanged.")});
     EXPECT_NE(said.find("!!! " + sentence.toStdString() + "\n"), std::string::npos) << said;

@@ -782,10 +782,11 @@ public:
         texts.push_back(box.text().toStdString());
         return QMessageBox::Ok;
     }
+    // The file named once; asked again (a name refused), the dialog is cancelled.
     QString getSaveFileName(const QString&, const QString&, const QString&, QString*,
                             QFileDialog::Options) override
     {
-        return saveAs;
+        return std::exchange(saveAs, QString());
     }
     std::vector<std::string> texts;
     QString saveAs;
