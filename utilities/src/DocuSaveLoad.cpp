@@ -15,6 +15,7 @@
 
 #include <cmath>
 
+#include "jstd/JDebug.h"
 #include "savefile/AtomicFile.h"
 #include "utilities/AutoAdjustMessageBox.h"
 #include "utilities/Helpers.h"
@@ -101,19 +102,28 @@ QString TDocuSaveLoad::DSL_prompt() const
 
 int TDocuSaveLoad::DSL_appendExt(QString& path, const QString& selectedFilter) const
 {
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    if (dot > slash)
-        path.truncate(dot);
+    qsizetype type = 0;
     if (!selectedFilter.isNull())
         for (qsizetype i = 0; i < extensions.size(); ++i)
             if (selectedFilter.contains(extensions[i], Qt::CaseInsensitive))
             {
-                path += extensions[i];
-                return static_cast<int>(i);
+                type = i;
+                break;
             }
-    path += DSL_defaultExt();
-    return 0;
+    // The name is the person's: one that ends in the type's extension, in either case, stays as it is, and
+    // any other only gains it. A dot in a name is no extension to replace ("song 0.5"), and a file of another
+    // case beside it ("song.T5E" beside "song.t5e") is another person's song.
+    if (type < extensions.size() && !path.endsWith(extensions[type], Qt::CaseInsensitive))
+        path += extensions[type];
+    return static_cast<int>(type);
+}
+
+int TDocuSaveLoad::DSL_typeOfPath(const QString& path) const
+{
+    for (qsizetype i = 0; i < extensions.size(); ++i)
+        if (path.endsWith(extensions[i], Qt::CaseInsensitive))
+            return static_cast<int>(i);
+    return -1;
 }
 
 QString TDocuSaveLoad::DSL_documentName() const
@@ -160,8 +170,11 @@ int TDocuSaveLoad::DSL_save(QWidget* parentWidget, int)
     if (extensions.isEmpty())
         return kResultFailed;
     const QPointer<QWidget> parent = parentWidget ? parentWidget : dynamic_cast<QWidget*>(this);
+    // A document with a file of its own is written to that very file, named as it was opened or saved, as
+    // the document's own type.
     QString name = DSL_documentName();
     QString selectedFilter;
+    int type = 0;
 
     if (!DSL_documentSaved())
     {
@@ -181,7 +194,7 @@ int TDocuSaveLoad::DSL_save(QWidget* parentWidget, int)
                 return kResultCancelled;
             }
             DSL_setWorkingDirectry(answer);
-            DSL_appendExt(answer, selectedFilter);
+            type = DSL_appendExt(answer, selectedFilter);
             // The old file is not removed here: it is replaced only once the new one is completely written.
             if (QFileInfo::exists(answer) &&
                 AutoAdjustMessageBox::question(
@@ -199,7 +212,6 @@ int TDocuSaveLoad::DSL_save(QWidget* parentWidget, int)
 
     if (name.isEmpty())
         return kResultFailed;
-    const int type = DSL_appendExt(name, selectedFilter);
     return writeDocument(parent, name, type);
 }
 
@@ -380,12 +392,19 @@ int TDocuSaveLoad::DSL_loadFile(QWidget* parentWidget, const QString& path, int 
     {
         if (loadFailureReason.isEmpty())
             loadFailureReason = QStringLiteral("the file could not be read");
-        if (reportLoadFailures)
-            showMessageBox(QMessageBox::Warning, parent, DSL_moduleName(),
-                           QStringLiteral("\"%1\" was not opened: %2.\n\nThe open document is unchanged.")
-                               .arg(QDir::toNativeSeparators(path), loadFailureReason));
+        DSL_reportRefusedFile(parent, path, loadFailureReason);
     }
     return result;
+}
+
+void TDocuSaveLoad::DSL_reportRefusedFile(QWidget* parent, const QString& path, const QString& reason)
+{
+    const QString sentence =
+        QStringLiteral("\"%1\" was not opened: %2.").arg(QDir::toNativeSeparators(path), reason);
+    JSTD::JDebug::dumpError("!!! %s\n", sentence.toLocal8Bit().constData());
+    if (reportLoadFailures)
+        showMessageBox(QMessageBox::Warning, parent, DSL_moduleName(),
+                       sentence + QStringLiteral("\n\nThe open document is unchanged."));
 }
 
 void TDocuSaveLoad::DSL_setWorkingDirectry(const QString& path)

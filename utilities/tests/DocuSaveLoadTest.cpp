@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <map>
+#include <ostream>
 #include <utility>
 #include <vector>
 
@@ -219,11 +221,16 @@ struct AppendExtCase
     int type;
 };
 
+void PrintTo(const AppendExtCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class AppendExt : public testing::TestWithParam<AppendExtCase>
 {
 };
 
-TEST_P(AppendExt, ReplacesTheExtensionByTheChosenTypes)
+TEST_P(AppendExt, AddsTheChosenTypesExtensionOnlyToANameWithoutItInAnyCase)
 {
     const AppendExtCase& c = GetParam();
     const TestDocument document;
@@ -237,15 +244,30 @@ INSTANTIATE_TEST_SUITE_P(
     Table, AppendExt,
     testing::Values(
         AppendExtCase{"LowerCaseThroughTheFirstFilter", "song.t5e",
-                      "Tarnlow A / Tarnlow B Editor Files (*.T5E)", "song.T5E", 0},
-        AppendExtCase{"OtherExtension", "take.old", nullptr, "take.T5E", 0},
+                      "Tarnlow A / Tarnlow B Editor Files (*.T5E)", "song.t5e", 0},
+        AppendExtCase{"MixedCase", "song.T5e", nullptr, "song.T5e", 0},
+        AppendExtCase{"UpperCase", "song.T5E", nullptr, "song.T5E", 0},
+        AppendExtCase{"NoExtension", "song", nullptr, "song.T5E", 0},
+        AppendExtCase{"ADotInTheName", "song 0.5", nullptr, "song 0.5.T5E", 0},
+        AppendExtCase{"OtherExtension", "take.old", nullptr, "take.old.T5E", 0},
         AppendExtCase{"DotInAFolderName", "my.folder/song", nullptr, "my.folder/song.T5E", 0},
-        AppendExtCase{"TextFile", "/home/u/report.txt", nullptr, "/home/u/report.T5E", 0},
-        AppendExtCase{"SecondFilter", "multi.d7e", "Wendle Multi Part Editor Files (*.D7E)", "multi.D7E", 1},
+        AppendExtCase{"TextFile", "/home/u/report.txt", nullptr, "/home/u/report.txt.T5E", 0},
+        AppendExtCase{"SecondFilter", "multi.d7e", "Wendle Multi Part Editor Files (*.D7E)", "multi.d7e", 1},
         AppendExtCase{"ThirdFilterAnyCase", "all", "tarnlow a / tarnlow b all files (*.t5a)", "all.T5A", 2},
-        AppendExtCase{"EmptyFilter", "x.T5A", "", "x.T5E", 0},
+        AppendExtCase{"EmptyFilter", "x.T5A", "", "x.T5A.T5E", 0},
         AppendExtCase{"UnknownFilter", "x", "Anything (*.abc)", "x.T5E", 0}),
     [](const auto& info) { return info.param.name; });
+
+TEST(DocuSaveLoad, TheTypeOfAPathIsTheRegisteredExtensionItEndsInInAnyCase)
+{
+    const TestDocument document;
+    EXPECT_EQ(document.DSL_typeOfPath(QStringLiteral("/a/song.T5E")), 0);
+    EXPECT_EQ(document.DSL_typeOfPath(QStringLiteral("/a/song.t5e")), 0);
+    EXPECT_EQ(document.DSL_typeOfPath(QStringLiteral("/a/multi.d7E")), 1);
+    EXPECT_EQ(document.DSL_typeOfPath(QStringLiteral("/a/all.t5a")), 2);
+    EXPECT_EQ(document.DSL_typeOfPath(QStringLiteral("/a/song 0.5")), -1);
+    EXPECT_EQ(document.DSL_typeOfPath(QStringLiteral("/a.T5E/song")), -1);
+}
 
 TEST(DocuSaveLoad, PromptListsTheRegisteredTypesInOrder)
 {
@@ -413,9 +435,115 @@ TEST_F(Dialogue, SaveOfADocumentWithAFileWritesWithoutADialog)
     document.saved = true;
     EXPECT_EQ(document.DSL_save(nullptr, 0), 0);
     EXPECT_TRUE(dialogs.fileRequests.empty());
-    EXPECT_EQ(readFile(dir() + QStringLiteral("take.T5E")), QByteArray("new content"));
+    EXPECT_EQ(readFile(dir() + QStringLiteral("take.old")), QByteArray("new content"));
+    EXPECT_EQ(filesInFolder(), QStringList{QStringLiteral("take.old")});
     EXPECT_EQ(document.savedTypes, std::vector<int>{0});
 }
+
+// Every file of a folder with its bytes.
+std::map<QString, QByteArray> folderContents(const QString& folder)
+{
+    std::map<QString, QByteArray> contents;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        contents[name] = readFile(folder + QLatin1Char('/') + name);
+    return contents;
+}
+
+struct SaveCase
+{
+    const char* name;
+    // The files in the folder before, each with bytes of its own.
+    std::vector<const char*> files;
+    // The file opened as the document (one of the files); null: an untitled document saved under `named`.
+    const char* opened;
+    // The name typed into the save dialog of an untitled document.
+    const char* named;
+    // The one file the save writes.
+    const char* written;
+};
+
+void PrintTo(const SaveCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class SaveTable : public Dialogue, public testing::WithParamInterface<SaveCase>
+{
+};
+
+// The document's file is the one opened, or named, in whatever case: Ctrl+S, and the save the question
+// "Save changes?" leads to when it is answered Yes (as the program's end on a signal answers it), write that
+// file and no other; every other file in the folder keeps its bytes; the document, the window's title and
+// the question name it. Only a name without the editor file's extension in any case gains it.
+TEST_P(SaveTable, WritesTheDocumentsOwnFileAndNoOther)
+{
+    const SaveCase& c = GetParam();
+    for (const bool throughTheQuestion : {false, true})
+    {
+        const std::string how = throughTheQuestion ? "the question answered Yes" : "Save";
+        QTemporaryDir place;
+        ASSERT_TRUE(place.isValid());
+        const QString in = place.path() + QLatin1Char('/');
+        for (const char* file : c.files)
+            ASSERT_TRUE(writeFile(in + QString::fromUtf8(file), QByteArray("the bytes of ") + file));
+        const std::map<QString, QByteArray> before = folderContents(place.path());
+        const QString written = in + QString::fromUtf8(c.written);
+
+        TestDocument fresh;
+        dialogs.boxes.clear();
+        dialogs.writeEnds.clear();
+        dialogs.fileRequests.clear();
+        dialogs.boxAnswers.clear();
+        fresh.DSL_setWorkingDirectry(in);
+        if (c.opened)
+        {
+            ASSERT_EQ(fresh.DSL_loadFile(nullptr, in + QString::fromUtf8(c.opened), 0, 0), 0) << c.name;
+            ASSERT_EQ(fresh.name(), in + QString::fromUtf8(c.opened)) << c.name;
+        }
+        else
+            dialogs.fileAnswers.push_back({in + QString::fromUtf8(c.named), kEditorFilter});
+        fresh.dirty = true;
+        const QString documentBefore = fresh.DSL_documentName();
+        if (throughTheQuestion)
+        {
+            dialogs.boxAnswers.push_back(QMessageBox::Yes);
+            EXPECT_EQ(fresh.DSL_discardCurrentDocument(nullptr, 0), 0) << c.name << ", " << how;
+            ASSERT_FALSE(dialogs.boxes.empty()) << c.name;
+            EXPECT_EQ(dialogs.boxes.front().text, QStringLiteral("Save changes to %1?").arg(documentBefore))
+                << c.name;
+            dialogs.boxes.erase(dialogs.boxes.begin());
+        }
+        else
+            EXPECT_EQ(fresh.DSL_save(nullptr, 0), 0) << c.name << ", " << how;
+
+        EXPECT_TRUE(dialogs.boxes.empty())
+            << c.name << ", " << how << ": " << dialogs.boxes.front().text.toStdString();
+        EXPECT_EQ(dialogs.fileRequests.size(), c.opened ? 0u : 1u) << c.name << ", " << how;
+        std::map<QString, QByteArray> expected = before;
+        expected[QString::fromUtf8(c.written)] = QByteArray("new content");
+        EXPECT_EQ(folderContents(place.path()), expected) << c.name << ", " << how;
+        EXPECT_EQ(fresh.name(), written) << c.name << ", " << how;
+        EXPECT_TRUE(fresh.saved && !fresh.dirty) << c.name << ", " << how;
+        ASSERT_EQ(dialogs.writeEnds.size(), 1u) << c.name << ", " << how;
+        EXPECT_EQ(dialogs.writeEnds[0], std::make_pair(written, true)) << c.name << ", " << how;
+        EXPECT_EQ(fresh.savedTypes, std::vector<int>{0}) << c.name << ", " << how;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, SaveTable,
+    testing::Values(
+        SaveCase{"OpenedInLowerCase", {"X.t5e"}, "X.t5e", nullptr, "X.t5e"},
+        SaveCase{"OpenedInUpperCase", {"X.T5E"}, "X.T5E", nullptr, "X.T5E"},
+        SaveCase{"OpenedInMixedCase", {"X.T5e"}, "X.T5e", nullptr, "X.T5e"},
+        SaveCase{"OpenedWithoutAnExtension", {"X"}, "X", nullptr, "X"},
+        SaveCase{"OpenedInLowerCaseBesideAnotherInUpperCase", {"X.t5e", "X.T5E"}, "X.t5e", nullptr, "X.t5e"},
+        SaveCase{"OpenedWithADotInTheName", {"song 0.5"}, "song 0.5", nullptr, "song 0.5"},
+        SaveCase{"NamedWithoutAnExtension", {}, nullptr, "X", "X.T5E"},
+        SaveCase{"NamedInLowerCaseBesideAnotherInUpperCase", {"X.T5E"}, nullptr, "X.t5e", "X.t5e"},
+        SaveCase{"NamedInMixedCase", {}, nullptr, "X.T5e", "X.T5e"},
+        SaveCase{"NamedWithADotInTheName", {"song 0.5"}, nullptr, "song 0.5", "song 0.5.T5E"}),
+    [](const testing::TestParamInfo<SaveCase>& info) { return info.param.name; });
 
 TEST_F(Dialogue, ExportThroughAnotherTypeLeavesTheDocumentAsItWas)
 {

@@ -483,6 +483,10 @@ void MainEditorInfoArea::setWindowTitleNaming(const QString& documentName)
     const long view = getForeignWindowWrapperID();
     // The plug-in's name without "VST", and without the blank that stood before it.
     const QString title = QString::fromLatin1(kEditorTitle).remove(QStringLiteral("VST")).trimmed();
-    const QString name = QFileInfo(documentName).fileName();
-    (void)NS_Utilities::setWindowTitle(view, name.isEmpty() ? title : name + QStringLiteral(" - ") + title);
+    QString name = QFileInfo(documentName).fileName();
+    // "[*]" after the name is where the window shows "*" while the document has unsaved edits (the window's
+    // windowModified, which the document sets); one in the name itself is doubled, so that it shows as it is.
+    name.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    (void)NS_Utilities::setWindowTitle(view,
+                                       name.isEmpty() ? title : name + QStringLiteral("[*] - ") + title);
 }

@@ -497,11 +497,13 @@ struct TitleSeam : NS_Utilities::DialogSeam
     QStringList boxes;
 };
 
+// The title is "<file name>[*] - <editor>": the window shows "*" at "[*]" while the document has unsaved
+// edits, and nothing there otherwise.
 TEST_F(WindowTitleTest, TheStandaloneTitleCarriesTheFileNameWithoutItsFolderAndNothingAfterTheName)
 {
     EXPECT_EQ(area.getForeignWindowWrapperID(), handleOfHostView(&view));
     area.updateWindowTitle(QStringLiteral("/x/song.T5E"));
-    EXPECT_EQ(container.windowTitle(), QStringLiteral("song.T5E - Tarnlow A / Tarnlow B Editor"));
+    EXPECT_EQ(container.windowTitle(), QStringLiteral("song.T5E[*] - Tarnlow A / Tarnlow B Editor"));
 }
 
 // An untitled document is named in the title by the name the document gives itself, the one the question
@@ -512,7 +514,7 @@ TEST_F(WindowTitleTest, AnUntitledDocumentIsNamedInTheTitleAsTheSaveQuestionName
     ASSERT_NE(editor, nullptr);
     area.updateWindowTitle(QString());
     settle();
-    EXPECT_EQ(container.windowTitle(), QStringLiteral("Untitled 1 - Tarnlow A / Tarnlow B Editor"));
+    EXPECT_EQ(container.windowTitle(), QStringLiteral("Untitled 1[*] - Tarnlow A / Tarnlow B Editor"));
 
     TitleSeam seam;
     NS_Utilities::DialogSeam* former = NS_Utilities::setDialogSeam(&seam);
@@ -538,20 +540,20 @@ TEST_F(WindowTitleTest, TheTitleFollowsTheDocumentThroughSaveAsNewOpenAndARefuse
 
     seam.savePath = folder.filePath(QStringLiteral("title-check2.T5E"));
     EXPECT_EQ(editor->DSL_saveAs(nullptr, 0), 0);
-    EXPECT_EQ(container.windowTitle(), QStringLiteral("title-check2.T5E - ") + plain);
+    EXPECT_EQ(container.windowTitle(), QStringLiteral("title-check2.T5E[*] - ") + plain);
 
     seam.savePath = folder.filePath(QStringLiteral("other.T5E"));
     EXPECT_EQ(editor->DSL_saveAs(nullptr, 0), 0);
-    EXPECT_EQ(container.windowTitle(), QStringLiteral("other.T5E - ") + plain);
+    EXPECT_EQ(container.windowTitle(), QStringLiteral("other.T5E[*] - ") + plain);
 
     // A new document is untitled again, with the next number.
     (void)editor->DSL_newSession();
     settle();
-    EXPECT_EQ(container.windowTitle(), QStringLiteral("Untitled 2 - ") + plain);
+    EXPECT_EQ(container.windowTitle(), QStringLiteral("Untitled 2[*] - ") + plain);
 
     seam.openPath = folder.filePath(QStringLiteral("title-check2.T5E"));
     EXPECT_EQ(editor->DSL_load(nullptr, 0), 0);
-    EXPECT_EQ(container.windowTitle(), QStringLiteral("title-check2.T5E - ") + plain);
+    EXPECT_EQ(container.windowTitle(), QStringLiteral("title-check2.T5E[*] - ") + plain);
 
     const QString broken = folder.filePath(QStringLiteral("broken.T5E"));
     {
@@ -561,7 +563,7 @@ TEST_F(WindowTitleTest, TheTitleFollowsTheDocumentThroughSaveAsNewOpenAndARefuse
     }
     seam.openPath = broken;
     EXPECT_NE(editor->DSL_load(nullptr, 0), 0);
-    EXPECT_EQ(container.windowTitle(), QStringLiteral("title-check2.T5E - ") + plain);
+    EXPECT_EQ(container.windowTitle(), QStringLiteral("title-check2.T5E[*] - ") + plain);
     EXPECT_EQ(editor->DSL_documentName(), folder.filePath(QStringLiteral("title-check2.T5E")));
     NS_Utilities::setDialogSeam(former);
 }

@@ -387,7 +387,10 @@ int R7QQObject::DSL_save(QWidget* parent, int unused)
 {
     if (m_api)
         (void)m_api->MAPI_cancelCompare();
-    return TDocuSaveLoad::DSL_save(parent, unused);
+    const int result = TDocuSaveLoad::DSL_save(parent, unused);
+    // A save that failed leaves the edits unsaved whatever the flags say.
+    showDocumentModified();
+    return result;
 }
 
 int R7QQObject::DSL_saveViaStream(QDataStream& stream, int type)
@@ -422,10 +425,7 @@ int R7QQObject::DSL_loadViaStream(QDataStream& stream, int type)
                                         : type == 1 ? QStringLiteral("multi-part editor file")
                                                     : QStringLiteral("all-data file"),
                                         bytes, loadFailureReason))
-    {
-        JSTD::JDebug::dumpError("!!! editor file refused: %s\n", loadFailureReason.toUtf8().constData());
         return IMemAPI::kFailure;
-    }
     // Everything the load will read is read and checked here, and the user's choice made: a file refused,
     // or a choice cancelled, leaves the document, the mode, the switches, the online state and a running
     // compare as they were.
@@ -438,7 +438,6 @@ int R7QQObject::DSL_loadViaStream(QDataStream& stream, int type)
     if (!verdict.sound())
     {
         loadFailureReason = verdict.reason();
-        JSTD::JDebug::dumpError("!!! editor file refused: %s\n", loadFailureReason.toUtf8().constData());
         return IMemAPI::kFailure;
     }
     if (type == 1)
@@ -612,11 +611,20 @@ void R7QQObject::switchToMultiMode()
 int R7QQObject::checkMultiPartEditorFile(const QByteArray& bytes)
 {
     // The length the converter takes, with an older sibling's voice container whose entries lie inside it,
-    // and every voice of it read and converted.
-    if (!CMultiDataConverterD7ETOF5E::isConvertible(bytes))
+    // and every voice of it read and converted. The reason says which of them the file fails.
+    if (bytes.size() != CMultiDataConverterD7ETOF5E::kFileLength)
     {
         loadFailureReason =
-            QStringLiteral("it is not a multi-part editor file of a length this editor reads");
+            QStringLiteral("the file is %1 bytes long, and a multi-part editor file is %2 bytes "
+                           "long")
+                .arg(bytes.size())
+                .arg(CMultiDataConverterD7ETOF5E::kFileLength);
+        return IMemAPI::kFailure;
+    }
+    if (!CMultiDataConverterD7ETOF5E::isConvertible(bytes))
+    {
+        loadFailureReason = QStringLiteral(
+            "it has the length of a multi-part editor file, but its contents cannot be read as one");
         return IMemAPI::kFailure;
     }
     bool read = false;
@@ -686,6 +694,24 @@ void R7QQObject::DSL_updateDocumentStatus(QString& path)
     initialAllCompareData();
     if (m_api->MAPI_getVSTHostType() == VSTHostType::kStandaloneHost)
         emit setWindowTitleWithFileName(path);
+    showDocumentModified();
+}
+
+bool R7QQObject::documentModified() const
+{
+    // What closeConfirm asks about: kVST marks the edits a person made (not those of a load, a mode change
+    // or the editor's own set-up), and DSL_discardCurrentDocument asks only for a dirty document.
+    return m_api &&
+           m_api->MAPI_getIndParam(r7q_document::kEditFlag, r7q_document::kEditVst, 0, false, nullptr) != 0 &&
+           DSL_documentDirty();
+}
+
+void R7QQObject::showDocumentModified()
+{
+    if (!m_api || m_api->MAPI_getVSTHostType() != VSTHostType::kStandaloneHost)
+        return;
+    if (QWidget* main = r7q_document::mainWidget(m_api))
+        main->window()->setWindowModified(documentModified());
 }
 
 int R7QQObject::closeConfirm()
@@ -744,14 +770,24 @@ QString R7QQObject::errorText(int code) const
 
 int R7QQObject::loadEditorFileFromPath(QString& path)
 {
-    if (!m_api || m_api->MAPI_getVSTHostType() != VSTHostType::kStandaloneHost ||
-        !(path.endsWith(QLatin1String(kTarnlowEditorFileExtension)) ||
-          path.endsWith(QLatin1String(kTarnlowAllFileExtension))))
+    if (!m_api || m_api->MAPI_getVSTHostType() != VSTHostType::kStandaloneHost)
         return IMemAPI::kFailure;
+    QWidget* parent = r7q_document::mainWidget(m_api);
+    // An editor file or an all-data file, whatever the case of its extension; the document is then the file
+    // named, under its own name. Any other file is refused in words, before any question.
+    const int type = DSL_typeOfPath(path);
+    const QString extension = type >= 0 ? extensions.at(type) : QString();
+    if (extension != QLatin1String(kTarnlowEditorFileExtension) &&
+        extension != QLatin1String(kTarnlowAllFileExtension))
+    {
+        DSL_reportRefusedFile(
+            parent, path,
+            QStringLiteral("its name ends neither in %1 (an editor file) nor in %2 (an all-data file)")
+                .arg(QLatin1String(kTarnlowEditorFileExtension), QLatin1String(kTarnlowAllFileExtension)));
+        return IMemAPI::kFailure;
+    }
     // A running compare ends only once the file is accepted (DSL_loadViaStream), or before a save the
     // question leads to (DSL_save).
-    const int type = static_cast<int>(extensions.indexOf(path.right(4)));
-    QWidget* parent = r7q_document::mainWidget(m_api);
     const bool wasDirty = dirty;
     const bool wasSaved = saved;
     if (const int answer = DSL_discardCurrentDocument(parent, type); answer != 0)

@@ -123,6 +123,8 @@ void R7QQObject::initialize()
     CSimpleNotifier::Create(*m_api, this, QStringLiteral("00kEditorState/kMode"), -1,
                             SLOT(changingMode(int)));
     CSimpleNotifier::Create(*m_api, this, QStringLiteral("00kEditFlag/kAll"), -1, SLOT(editFlagChanged(int)));
+    CSimpleNotifier::Create(*m_api, this, QStringLiteral("00kEditFlag/kVST"), -1,
+                            SLOT(showDocumentModified()));
     CSimpleNotifier::Create(*m_api, this, QStringLiteral("00kPartSoloParam8/kCurrentSelectPart"), -1,
                             SLOT(partChanged(int)));
     (void)m_api->MAPI_assignServer(this, -1, -1, -1);
@@ -359,6 +361,7 @@ void R7QQObject::changingMode(int mode)
 void R7QQObject::editFlagChanged(int flag)
 {
     dirty = flag != 0;
+    showDocumentModified();
 }
 
 void R7QQObject::callOffPreventOpenSyncDialog()

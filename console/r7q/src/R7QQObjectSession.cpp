@@ -57,4 +57,5 @@ void R7QQObject::DSL_eraseCurrentDocument(int)
     (void)m_api->MAPI_flushUndoBuffers();
     clearAllEditFlags();
     initialAllCompareData();
+    showDocumentModified();
 }

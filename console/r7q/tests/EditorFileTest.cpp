@@ -509,21 +509,38 @@ TEST_F(EditorFile, SavingAsAnotherTypeFailsAndWritesNothing)
     }
 }
 
-TEST_F(EditorFile, PathLoadsAreForTheStandaloneProgramAndItsTwoExtensionsOnly)
+// In the standalone program only, a file handed to it is opened as an editor file or an all-data file by its
+// extension in either case; any other is refused in words on standard error (the box is the seam's, off
+// here), as is one that is not there.
+TEST_F(EditorFile, PathLoadsAreForTheStandaloneProgramAndItsTwoKindsOfFileInEitherCase)
 {
     R7QIMemAPI* api = make();
     R7QQObject* editor = api->editorObject();
     editor->setShowDialogs(false);
-    QString path = QStringLiteral("x.t5e");
-    EXPECT_EQ(editor->loadEditorFileFromPath(path), static_cast<int>(0x80000008));
-    path = QStringLiteral("x.T5E");
+    QString path = QStringLiteral("/x/missing.T5E");
+    testing::internal::CaptureStderr();
     EXPECT_EQ(editor->loadEditorFileFromPath(path), static_cast<int>(0x80000008)); // host type 2
     EXPECT_EQ(editor->postLoadEditorFileFromPath(path), static_cast<int>(0x80000008));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "")
+        << "outside the standalone program nothing is tried";
     ConsoleTest::RecordingConnection standalone;
     standalone.hostType = VSTHostType::kStandaloneHost;
     api->MAPI_setVSTConnectInterface(&standalone);
-    path = QStringLiteral("x.t5e");
-    EXPECT_EQ(editor->loadEditorFileFromPath(path), static_cast<int>(0x80000008));
+    const char* kNotOpened = "its name ends neither in .T5E (an editor file) nor in .T5A (an all-data file)";
+    const char* kMissing = "the file does not exist";
+    const std::pair<const char*, const char*> rows[] = {
+        {"/x/missing.t5e", kMissing}, {"/x/missing.T5e", kMissing}, {"/x/missing.t5a", kMissing},
+        {"/x/notes.txt", kNotOpened}, {"/x/multi.D7E", kNotOpened}, {"/x/song 0.5", kNotOpened},
+    };
+    for (const auto& [given, reason] : rows)
+    {
+        path = QString::fromLatin1(given);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(editor->loadEditorFileFromPath(path), static_cast<int>(0x80000008)) << given;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  std::string("!!! \"") + given + "\" was not opened: " + reason + ".\n")
+            << given;
+    }
     api->MAPI_setVSTConnectInterface(nullptr);
 }
 
@@ -1191,7 +1208,15 @@ TEST_P(BrokenFiles, LeaveTheEditedDocumentAsItWasAndNameTheFileAndTheReasonInOne
     // File > Open, with No to the question about the changes; then the file handed to the standalone program.
     seam.answer = QMessageBox::No;
     seam.openPath = path;
+    // Each refusal is said once on standard error too, in the box's words.
+    const std::string line =
+        "!!! " + QStringLiteral("\"%1\" was not opened: %2.").arg(path, row.reason(good)).toStdString() +
+        "\n";
+    testing::internal::CaptureStderr();
     EXPECT_EQ(editor->DSL_load(nullptr, 0), commands::kFailure);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(line), std::string::npos) << said;
+    EXPECT_EQ(said.find("!!! "), said.rfind("!!! ")) << said;
     EXPECT_TRUE(refused::documentOf(api) == before);
     ASSERT_EQ(seam.boxes.size(), 2u);
     EXPECT_EQ(seam.boxes[1].first, QStringLiteral("Tarnlow A / Tarnlow B Editor"));
@@ -1199,7 +1224,11 @@ TEST_P(BrokenFiles, LeaveTheEditedDocumentAsItWasAndNameTheFileAndTheReasonInOne
 
     seam.boxes.clear();
     QString handed = path;
+    testing::internal::CaptureStderr();
     EXPECT_EQ(editor->loadEditorFileFromPath(handed), commands::kFailure);
+    said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(line), std::string::npos) << said;
+    EXPECT_EQ(said.find("!!! "), said.rfind("!!! ")) << said;
     EXPECT_TRUE(refused::documentOf(api) == before);
     ASSERT_EQ(seam.boxes.size(), 2u);
     EXPECT_EQ(seam.boxes[1].first, QStringLiteral("Tarnlow A / Tarnlow B Editor"));
@@ -2084,9 +2113,11 @@ TEST_P(RefusedFromVoiceMode, LeavesTheModeTheOnlineStateTheCompareAndTheDocument
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         ASSERT_EQ(file.write(bytes), bytes.size());
     }
+    testing::internal::CaptureStderr();
     const int result = row.byPath ? editor->loadEditorFileFromPath(path)
                                   : editor->DSL_loadFile(nullptr, path, row.type, row.type);
     QCoreApplication::processEvents();
+    const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(result, row.result);
     EXPECT_EQ(compareEnds, 0);
     const unchanged::Editor after = unchanged::editorOf(api);
@@ -2111,6 +2142,17 @@ TEST_P(RefusedFromVoiceMode, LeavesTheModeTheOnlineStateTheCompareAndTheDocument
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0], box);
     }
+    // A refusal of any kind of file says on standard error what its box says, in the same words.
+    const QString unchanged = QStringLiteral("\n\nThe open document is unchanged.");
+    if (box.endsWith(unchanged))
+    {
+        const std::string line = "!!! " + box.chopped(unchanged.size()).toStdString() + "\n";
+        EXPECT_NE(said.find(line), std::string::npos) << said;
+        EXPECT_EQ(said.find("was not opened"), said.rfind("was not opened"))
+            << "reported more than once: " << said;
+    }
+    else
+        EXPECT_EQ(said.find("was not opened"), std::string::npos) << said;
     // The compare still ends as the user ends it, with the edited switches back.
     EXPECT_EQ(api->MAPI_compareVoiceParam(0, false), 0);
     EXPECT_FALSE(api->isBusy());
@@ -2128,7 +2170,13 @@ INSTANTIATE_TEST_SUITE_P(
         unchanged::Row{
             "AMultiPartFileOfAnotherLength", ".D7E", 1, false,
             [] { return commands::multiPartEditorFile().chopped(1); }, "", commands::kFailure,
-            unchanged::refusedFor("it is not a multi-part editor file of a length this editor reads")},
+            unchanged::refusedFor(
+                "the file is 524749 bytes long, and a multi-part editor file is 524750 bytes long")},
+        unchanged::Row{"AMultiPartFileOfItsLengthOfRandomBytes", ".D7E", 1, false,
+                       [] { return refused::noise(CMultiDataConverterD7ETOF5E::kFileLength, 13); }, "",
+                       commands::kFailure,
+                       unchanged::refusedFor("it has the length of a multi-part editor file, but its "
+                                             "contents cannot be read as one")},
         unchanged::Row{"AnAllDataFileOfGarbage", ".T5A", 2, false, [] { return refused::noise(4096, 5); }, "",
                        commands::kFailure,
                        unchanged::refusedFor("it is not an all-data file this editor reads")},

@@ -44,7 +44,9 @@ public:
     virtual QString DSL_moduleName() const = 0;
     // Starts a new empty document.
     virtual int DSL_newSession() = 0;
-    // Saves the document; asks for a file unless it has one of its own. The int is not used.
+    // Saves the document; asks for a file unless it has one of its own. A document with a file of its own is
+    // written to exactly that file (its name as it was opened or saved, whatever the case of its extension),
+    // as type 0; no other file changes. The int is not used.
     virtual int DSL_save(QWidget* parent, int unused);
     // Opens the file for reading; when it cannot, fails and keeps the reason for the load's message.
     virtual int DSL_okToLoad(QWidget* parent, int unused, QFile& file);
@@ -74,9 +76,13 @@ public:
     // Loads the file at path as the type, without questions: on success a document of type 0 is erased and
     // named after the file; an import of another type leaves an unnamed document with unsaved changes. A file
     // that cannot be opened, is of another kind or is refused by the owner leaves the document exactly as it
-    // was and is reported in one box titled DSL_moduleName, which names the file and the reason. The int goes
-    // to DSL_okToLoad.
+    // was and is reported (DSL_reportRefusedFile). The int goes to DSL_okToLoad.
     int DSL_loadFile(QWidget* parent, const QString& path, int type, int unused);
+    // Reports a file that was not opened, once, in the same words for every kind of file and every reason:
+    // "\"<path>\" was not opened: <reason>." on standard error (as an error line, "!!! " first) and, unless
+    // reportLoadFailures is cleared, in a warning box titled DSL_moduleName that adds that the open document
+    // is unchanged. The reason ends a sentence naming the file, without its full stop.
+    void DSL_reportRefusedFile(QWidget* parent, const QString& path, const QString& reason);
     // Why the last load failed, in words that end a sentence naming the file; empty after a load that did
     // not.
     QString DSL_loadFailureReason() const { return loadFailureReason; }
@@ -89,10 +95,13 @@ public:
     QString DSL_defaultExt() const;
     // The open dialog's filter: "<description> (*<extension>)" per type, joined by ";;".
     QString DSL_prompt() const;
-    // Cuts any extension off the file name of path and appends the first registered extension that occurs
-    // (in any case) in the selected filter, answering its type index; with a null filter, or none matching,
-    // the extension of type 0 and index 0.
+    // The type of a name asked for in the save dialog: the first registered extension that occurs (in any
+    // case) in the selected filter, answering its type index; with a null filter, or none matching, type 0.
+    // The extension is appended to the path unless the path already ends in it, in any case: "song.t5e"
+    // stays, "song 0.5" becomes "song 0.5.T5E" (nothing is cut off a name).
     int DSL_appendExt(QString& path, const QString& selectedFilter) const;
+    // The type whose extension the path ends in, in any case; -1 for none.
+    int DSL_typeOfPath(const QString& path) const;
     // The document name; "Untitled <n>" is made up, with the next number, while it is empty.
     QString DSL_documentName() const;
     // Closes an open popup (0x80000007 if one stays open) and, for a changed document, asks whether to save

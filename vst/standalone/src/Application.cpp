@@ -1,10 +1,15 @@
 #include "Application.h"
 
+#include <QDir>
 #include <QFileOpenEvent>
+#include <QMessageBox>
 #include <QMetaObject>
 #include <QWidget>
 
+#include <cstdio>
+
 #include "VSTHost.h"
+#include "utilities/AutoAdjustMessageBox.h"
 
 using Steinberg::Vst::VSTHost;
 
@@ -57,5 +62,20 @@ void CApplication::fileOpen(const QString& path)
 bool CApplication::applicationFileOpen(const QString& path)
 {
     VSTHost* host = VSTHost::current();
-    return host && host->applicationFileOpen(path.toStdU16String());
+    if (!host)
+        return false;
+    if (host->applicationFileOpen(path.toStdU16String()))
+        return true;
+    // The editor says why it refuses a file it took; one it did not take at all is refused here, in the same
+    // words, rather than dropped without a word.
+    const QString sentence =
+        QStringLiteral("\"%1\" was not opened: the editor was not ready to take a file (a dialog open, or a "
+                       "transfer running).")
+            .arg(QDir::toNativeSeparators(path));
+    std::fprintf(stderr, "!!! %s\n", sentence.toLocal8Bit().constData());
+    std::fflush(stderr);
+    if (QWidget* window = host->mainWindow())
+        (void)NS_Utilities::showMessageBox(QMessageBox::Warning, window,
+                                           QLatin1String(Steinberg::Vst::kWindowTitle), sentence);
+    return false;
 }

@@ -30,6 +30,7 @@ signals:
 
 public:
     // The path to the current host's applicationFileOpen (as UTF-16); false without a host or when the
-    // plug-in did not take it.
+    // plug-in did not take it, which is then said on standard error and, with a main window, in a box
+    // ("\"<path>\" was not opened: <reason>.", the words the editor gives a file it refuses).
     static bool applicationFileOpen(const QString& path);
 };

@@ -22,6 +22,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -52,15 +53,23 @@ std::atomic<int> g_signals{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 // Set once the start is over; read by the handler to choose the last resort's bound.
 volatile sig_atomic_t g_started = 0;
-// The bound the last resort was armed with last: 1 the start's, 0 the end's.
-volatile sig_atomic_t g_armedForStart = 0;
+// What the last resort cuts short when it goes off: the end (after the signal, once the start is over), the
+// start (a signal that came during it), or the process's exit (the end is done, the alarm still counts).
+enum Stage : sig_atomic_t
+{
+    kEndStage = 0,
+    kStartStage = 1,
+    kExitStage = 2,
+    kStages = 3
+};
+volatile sig_atomic_t g_stage = kEndStage;
 // The handlers the signals had before install(), and whether install() replaced them.
 struct sigaction g_formerActions[kEndSignalCount] = {};
 bool g_handled[kEndSignalCount] = {};
 
-// The last resort's first line, for either bound, without its line end; written before any signal can come
+// The last resort's first line, for each stage, without its line end; written before any signal can come
 // and read only by the alarm's handler.
-char g_alarmHead[2][160] = {};
+char g_alarmHead[kStages][160] = {};
 
 // What the last resort says of the edits, and the unfinished temporary file it removes (empty when none),
 // in the file system's bytes. Written on the GUI thread into the record the handler is not reading (there
@@ -111,7 +120,7 @@ void onSignal(int number)
     {
         const unsigned char byte = static_cast<unsigned char>(number);
         [[maybe_unused]] const ssize_t written = write(g_pipe[1], &byte, 1);
-        g_armedForStart = g_started ? 0 : 1;
+        g_stage = g_started ? kEndStage : kStartStage;
         alarm(g_started ? kHardLimitSeconds : kStartLimitSeconds);
     }
     errno = saved;
@@ -121,7 +130,7 @@ void onSignal(int number)
 // finish, and ends the process.
 void onAlarm(int)
 {
-    writeText(g_alarmHead[g_armedForStart ? 1 : 0]);
+    writeText(g_alarmHead[g_stage >= kEndStage && g_stage < kStages ? g_stage : kEndStage]);
     const int index = g_lastWords.load();
     if (index < 0)
     {
@@ -140,6 +149,11 @@ void onAlarm(int)
         writeText(" could not be removed\n");
     }
     _exit(1);
+}
+
+[[maybe_unused]] void disarmAtExit()
+{
+    alarm(0);
 }
 
 // In a child forked by any thread: the end signals as the program was started with them.
@@ -188,7 +202,6 @@ QString fittedName(QString name, qsizetype bytes)
 } // namespace termination
 using termination::fittedName;
 using termination::g_alarmHead;
-using termination::g_armedForStart;
 using termination::g_formerActions;
 using termination::g_handled;
 using termination::g_held;
@@ -196,6 +209,7 @@ using termination::g_holding;
 using termination::g_lastWords;
 using termination::g_pipe;
 using termination::g_signals;
+using termination::g_stage;
 using termination::g_started;
 using termination::kEndSignalCount;
 using termination::kEndSignals;
@@ -236,7 +250,10 @@ QString recoveryFolder()
 
 QString recoveryPath(const QString& documentName)
 {
-    QString name = QFileInfo(documentName).completeBaseName();
+    // Only an editor file's extension goes: a dot in a name is part of it ("song 0.5").
+    QString name = QFileInfo(documentName).fileName();
+    if (name.endsWith(QLatin1String(kExtension), Qt::CaseInsensitive))
+        name.chop(qsizetype(std::strlen(kExtension)));
     if (name.isEmpty())
         name = QStringLiteral("Untitled");
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh-mm-ss"));
@@ -400,11 +417,23 @@ bool Termination::install()
         return true;
     if (pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return false;
-    const unsigned bounds[2] = {kHardLimitSeconds, kStartLimitSeconds};
-    for (int forStart = 0; forStart < 2; ++forStart)
-        std::snprintf(g_alarmHead[forStart], sizeof g_alarmHead[forStart],
-                      "%s: still running %u s after the signal; ended without closing the editor", kProgram,
-                      bounds[forStart]);
+    using termination::kEndStage;
+    using termination::kExitStage;
+    using termination::kStartStage;
+    std::snprintf(g_alarmHead[kEndStage], sizeof g_alarmHead[kEndStage],
+                  "%s: still running %u s after the signal; ended without closing the editor", kProgram,
+                  kHardLimitSeconds);
+    std::snprintf(g_alarmHead[kStartStage], sizeof g_alarmHead[kStartStage],
+                  "%s: still running %u s after the signal; ended without closing the editor", kProgram,
+                  kStartLimitSeconds);
+    g_stage = kEndStage;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // A sanitizer build's own checks at the process's exit (the leak check scans the whole heap: seconds, on
+    // a loaded machine tens of them) are the test build's, not the program's exit: the last resort is
+    // disarmed before them, once the exit handlers registered from here on have run.
+    static const bool disarmedAtExit = std::atexit(&termination::disarmAtExit) == 0;
+    (void)disarmedAtExit;
+#endif
     noSaveInProgress();
     m_watch = std::make_unique<WatchingSeam>(NS_Utilities::dialogSeam());
     m_watchFormer = NS_Utilities::setDialogSeam(m_watch.get());
@@ -473,11 +502,25 @@ void Termination::uninstall()
     for (std::size_t i = 0; i < kEndSignalCount; ++i)
         if (std::exchange(g_handled[i], false))
             sigaction(kEndSignals[i], endBegun ? &ignore : &g_formerActions[i], nullptr);
-    // The end the last resort guards has come: what follows (the process's own exit) must not be cut off.
-    alarm(0);
+    if (endBegun)
+    {
+        // The exit is part of the end the signal asked for, and with the end signals ignored the last resort
+        // is all that can still end it: it stays armed, counting from the signal, and says what became of
+        // the edits should the exit hang (a library's teardown waiting for ever). Its words are written
+        // before they are used: the handler reads the stage's own.
+        using termination::kExitStage;
+        std::snprintf(g_alarmHead[kExitStage], sizeof g_alarmHead[kExitStage],
+                      "%s: still running %u s after the signal; its exit was cut short", kProgram,
+                      g_stage == termination::kStartStage ? kStartLimitSeconds : kHardLimitSeconds);
+        g_stage = kExitStage;
+    }
+    else
+    {
+        alarm(0);
+        g_lastWords = -1;
+    }
     g_signals = 0;
     g_started = 0;
-    g_lastWords = -1;
     for (int& fd : g_pipe)
     {
         close(fd);
@@ -505,7 +548,7 @@ void Termination::begin(int number)
     // was built).
     if (g_pipe[0] >= 0)
     {
-        g_armedForStart = 0;
+        g_stage = termination::kEndStage;
         alarm(kHardLimitSeconds);
     }
     printLine(QStringLiteral("%1: closing").arg(QLatin1String(signalName(number))));

@@ -31,11 +31,14 @@
 // holds the edits; the exit code is then 1.
 //
 // The last resort: a program that is still running kHardLimitSeconds after the end began (after the signal
-// once the start is over, kStartLimitSeconds after it during the start) is ended at once with exit code 1.
-// It says so on standard error, and says what became of the edits: the file a save in progress was writing
-// (that file is left as it was, and the save's unfinished temporary file beside it is removed), the file
-// the end saved them to, or that any unsaved edits were not saved. From install() on, every document write
-// the editor starts tells the seam its temporary file, which is kept for the alarm's handler.
+// once the start is over, kStartLimitSeconds after it during the start) is ended at once with exit code 1,
+// whether it still ends the editor or is past uninstall(), in the process's own exit (the end signals are
+// ignored by then, so nothing else could end an exit that hangs). It says so on standard error, and says what
+// became of the edits: the file a save in progress was writing (that file is left as it was, and the save's
+// unfinished temporary file beside it is removed), the file the end saved them to, or that any unsaved edits
+// were not saved. From install() on, every document write the editor starts tells the seam its temporary
+// file, which is kept for the alarm's handler. (A sanitizer build disarms it just before the sanitizers'
+// own checks at the exit, which are the test build's.)
 //
 // GUI thread only, but for the signal handlers and holdSignals().
 
@@ -74,8 +77,9 @@ inline constexpr int kFileNameBytes = 255;
 
 // The folder recovered documents are saved in (no "/" at its end).
 QString recoveryFolder();
-// A file in the recovery folder for a document named so (its folder and extension are dropped): the name,
-// the date and time and ".T5E"; a number is added while such a file exists. The name is cut, at a character
+// A file in the recovery folder for a document named so (its folder and an editor file's extension, in either
+// case, are dropped; any other dot is the name's): the name, the date and time and ".T5E"; a number is added
+// while such a file exists. The name is cut, at a character
 // boundary, so that the file's name fits kFileNameBytes.
 QString recoveryPath(const QString& documentName);
 
@@ -155,9 +159,9 @@ public:
     // The start is over (the editor is built and the event loop runs): from now on the last resort counts
     // kHardLimitSeconds from the signal.
     void markStarted();
-    // Puts the former seam back (after the host has ended) and disarms the last resort's alarm; puts the
-    // former handlers back, or, once a signal has begun the end, ignores the end signals for the rest of the
-    // process's exit.
+    // Puts the former seam back (after the host has ended). Without an end begun, puts the former handlers
+    // back and disarms the last resort's alarm; once a signal has begun the end, ignores the end signals for
+    // the rest of the process's exit and leaves the alarm armed, counting from the signal.
     void uninstall();
     // Whether a signal started the end.
     bool ending() const { return m_signal != 0; }

@@ -81,8 +81,9 @@ TEST(StandaloneHugeFile, A3GBFileIsRefusedWithAMessageAndThePeakMemoryStaysUnder
             environment.push_back(std::string(name) + "=" + value);
     TestSupport::ChildProcess program;
     ASSERT_TRUE(program.start({::Platform::Paths::standaloneProgram(), file}, environment));
-    const std::string refusal =
-        "!!! editor file refused: the file is 2.8 GB long, more than any editor file (at most 32 MB)";
+    const std::string refusal = "!!! \"" + file +
+                                "\" was not opened: the file is 2.8 GB long, more than any editor file (at "
+                                "most 32 MB).";
     ASSERT_TRUE(
         program.waitUntil([&] { return program.err().find(refusal) != std::string::npos; }, kStartLimitMs))
         << program.how() << "\nstdout:\n"

@@ -1112,6 +1112,51 @@ TEST_F(StandaloneJourney, SigtermWithTheDocumentsFolderGoneSavesTheEditsToARecov
     EXPECT_EQ(fileText(path).compare(0, std::strlen(kContainerMagic), kContainerMagic), 0) << path;
 }
 
+// A song given on the command line with its extension in lower case, beside another song whose name differs
+// only in the extension's case (another file here): the title names it as given, an edit marks the title
+// with "*", and Ctrl+S writes that file, clears the mark and leaves the other song byte for byte. (The song
+// is one the program saved itself in a first start.)
+TEST_F(StandaloneJourney, CtrlSOnASongGivenInLowerCaseWritesItAndLeavesTheOneInUpperCase)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_TRUE(saveAs("seed.T5E"));
+    const std::string seed = home + "/seed.T5E";
+    ASSERT_TRUE(program->waitUntil([&] { return access(seed.c_str(), F_OK) == 0; }, kToolLimitMs))
+        << report("seed");
+    ASSERT_NO_FATAL_FAILURE(endOnSigterm());
+    const std::string song = home + "/files/song.t5e";
+    const std::string other = home + "/files/song.T5E";
+    const std::string otherBytes = "another song, kept as it is";
+    std::ofstream(song, std::ios::binary) << fileText(seed);
+    std::ofstream(other, std::ios::binary) << otherBytes;
+    const std::string songBefore = fileText(song);
+    ASSERT_GT(songBefore.size(), std::strlen(kContainerMagic));
+
+    ASSERT_NO_FATAL_FAILURE(startProgram({song}));
+    const std::string titled = "song.t5e - " + kTitle;
+    ASSERT_TRUE(waitFor([&] { return titleOf(window) == titled; }, kStartLimitMs))
+        << "title \"" << titleOf(window) << "\"" << report("the song's title");
+    ASSERT_TRUE(tool({"windowfocus", "--sync", window})) << report("focus");
+    const std::string before = settledInfoArea(351, 130);
+    ASSERT_TRUE(dragKnob(351, 130)) << report("drag");
+    ASSERT_TRUE(before != infoAreaOtherThan(before, 351, 130))
+        << "the knob's value did not change" << report("knob value");
+    EXPECT_TRUE(waitFor([&] { return titleOf(window) == "song.t5e* - " + kTitle; }, kToolLimitMs))
+        << "title \"" << titleOf(window) << "\"" << report("the edit's mark");
+
+    ASSERT_TRUE(press("ctrl+s"));
+    ASSERT_TRUE(program->waitUntil([&] { return fileText(song) != songBefore; }, kToolLimitMs))
+        << report("Ctrl+S");
+    EXPECT_TRUE(waitFor([&] { return titleOf(window) == titled; }, kToolLimitMs))
+        << "title \"" << titleOf(window) << "\"" << report("the title after Ctrl+S");
+    EXPECT_EQ(fileText(song).compare(0, std::strlen(kContainerMagic), kContainerMagic), 0);
+    EXPECT_EQ(fileText(other), otherBytes);
+    EXPECT_EQ(run({"ls", "-A", home + "/files"}).value_or(""), "song.T5E\nsong.t5e\n");
+    EXPECT_TRUE(shownDialogs().empty()) << report("a dialog after Ctrl+S");
+    ASSERT_NO_FATAL_FAILURE(endOnSigterm());
+    EXPECT_EQ(fileNamedForTheEdits(), "") << program->err();
+}
+
 // Unsaved edits, SIGTERM, and once the end has saved them SIGTERM again and again until the process is gone
 // (a person pressing Ctrl+C twice, a service manager repeating its signal): the exit goes on to its end with
 // exit code 0, and the file named holds the edits.

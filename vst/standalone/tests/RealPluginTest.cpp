@@ -2,6 +2,7 @@
 // the loopback: the editor hears the instrument, asks for a synchronisation, comes online once it has run,
 // and a damaged editor file changes nothing.
 #include <QApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QKeyEvent>
@@ -9,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +28,7 @@
 #include "platform/appserver/AppServer.h"
 #include "platform/midi/MidiLoopback.h"
 #include "r7q/R7QIMemAPI.h"
+#include "r7q/R7QQObject.h"
 #include "siminstrument/SimInstrument.h"
 #include "utilities/AutoAdjustMessageBox.h"
 #include "vst3lite/Streams.h"
@@ -48,10 +51,22 @@ public:
     int execMessageBox(QMessageBox& box) override
     {
         texts.push_back(box.text());
+        if (box.text().startsWith(QStringLiteral("Save changes to ")))
+            return saveChangesAnswer;
         return box.text() == kStopTransferQuestion ? transferAnswer : QMessageBox::Ok;
+    }
+    QString getSaveFileName(const QString&, const QString&, const QString&, QString* selected,
+                            QFileDialog::Options) override
+    {
+        if (selected)
+            *selected = QStringLiteral("Tarnlow A / Tarnlow B Editor Files (*.T5E)");
+        return savePath;
     }
     std::vector<QString> texts;
     int transferAnswer = QMessageBox::No;
+    int saveChangesAnswer = QMessageBox::Cancel;
+    // The save dialog's answer (empty: cancelled).
+    QString savePath;
 };
 
 // Counts the key events an object gets.
@@ -241,6 +256,134 @@ TEST_F(StandaloneRealPlugin, ADamagedEditorFileShowsTheLoadErrorAndChangesNothin
     // The program goes on.
     EXPECT_TRUE((*host)->mainWindow()->isVisible());
     EXPECT_NE((*host)->provider()->component(), nullptr);
+}
+
+// The window's title as the window system shows it (the "[*]" of the title set is then "*" or nothing).
+QString shownTitle(const QWidget* window)
+{
+    return window && window->windowHandle() ? window->windowHandle()->title() : QString();
+}
+
+// Whether a close now would ask "Save changes?": the question is recorded, answered Cancel, and nothing
+// changes.
+bool closeWouldAsk(R7QQObject& editor, RecordingSeam& seam)
+{
+    const std::size_t before = seam.texts.size();
+    (void)editor.closeConfirm();
+    bool asked = false;
+    for (std::size_t i = before; i < seam.texts.size(); ++i)
+        asked = asked || seam.texts[i].startsWith(QStringLiteral("Save changes to "));
+    seam.texts.resize(before);
+    return asked;
+}
+
+// The title marks unsaved edits with "*" by the document's name, exactly when closing would ask whether to
+// save them: not at the start, after an edit, not after Save As, after a look at another part only as far as
+// the close's question counts it, again after an edit, and not after Save.
+TEST_F(StandaloneRealPlugin, TheTitleMarksUnsavedEditsExactlyWhenClosingWouldAskToSaveThem)
+{
+    ASSERT_TRUE(StandaloneTest::waitFor([&] { return shownMainEditorWindow() != nullptr; }));
+    ASSERT_TRUE(StandaloneTest::waitFor(
+        [&] { return StandaloneTest::startSynchronisationEnded((*host)->mainWindow()); }, 60000))
+        << "online " << online() << shownWindows();
+    R7QIMemAPI* api = productMemoryApi();
+    ASSERT_NE(api, nullptr);
+    R7QQObject* editor = api->editorObject();
+    QWidget* window = (*host)->mainWindow();
+    const QString editorTitle = QStringLiteral(" - Tarnlow A / Tarnlow B Editor");
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("look.t5e"));
+    // Part 1's volume (kMultiPartParam8 50, kVolume 12) and the part looked at (kPartSoloParam8 16,
+    // kCurrentSelectPart 1).
+    const auto edit = [&](int volume)
+    { return api->MAPI_setIndParam(50, 12, 0, volume, 0xFFFFFFFFu, IMemAPI::ePostUpdate) == 0; };
+    const auto titleIs = [&](const QString& title)
+    { return StandaloneTest::waitFor([&] { return shownTitle(window) == title; }, 5000); };
+
+    EXPECT_TRUE(titleIs(QStringLiteral("Untitled 1") + editorTitle)) << shownTitle(window).toStdString();
+    EXPECT_FALSE(closeWouldAsk(*editor, seam));
+
+    ASSERT_TRUE(edit(41));
+    EXPECT_TRUE(titleIs(QStringLiteral("Untitled 1*") + editorTitle)) << shownTitle(window).toStdString();
+    EXPECT_TRUE(closeWouldAsk(*editor, seam));
+
+    seam.savePath = file;
+    ASSERT_EQ(editor->DSL_saveAs(nullptr, 0), 0) << testing::PrintToString(seam.texts);
+    EXPECT_TRUE(titleIs(QStringLiteral("look.t5e") + editorTitle)) << shownTitle(window).toStdString();
+    EXPECT_FALSE(closeWouldAsk(*editor, seam));
+
+    // A look at another part: marked if, and only if, the close asks about it.
+    ASSERT_EQ(api->MAPI_setIndParam(16, 1, 0, 3, 0xFFFFFFFFu, IMemAPI::ePostUpdate), 0);
+    QCoreApplication::processEvents();
+    const bool lookAsks = closeWouldAsk(*editor, seam);
+    RecordProperty("a_look_asks_to_save", lookAsks ? 1 : 0);
+    EXPECT_TRUE(
+        titleIs(QStringLiteral("look.t5e") + (lookAsks ? QStringLiteral("*") : QString()) + editorTitle))
+        << shownTitle(window).toStdString() << ", the close would " << (lookAsks ? "" : "not ") << "ask";
+
+    ASSERT_TRUE(edit(52));
+    EXPECT_TRUE(titleIs(QStringLiteral("look.t5e*") + editorTitle)) << shownTitle(window).toStdString();
+    EXPECT_TRUE(closeWouldAsk(*editor, seam));
+    const QByteArray before = [&]
+    {
+        QFile saved(file);
+        return saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray();
+    }();
+    ASSERT_EQ(editor->DSL_save(nullptr, 0), 0) << testing::PrintToString(seam.texts);
+    EXPECT_TRUE(titleIs(QStringLiteral("look.t5e") + editorTitle)) << shownTitle(window).toStdString();
+    EXPECT_FALSE(closeWouldAsk(*editor, seam));
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_NE(saved.readAll(), before) << "Save did not write the document's own file";
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("look.t5e")});
+}
+
+// A file handed to the program (its command line, the desktop) opens in either case of its extension, and
+// the title names it as it is named; any other file is refused in words, in a box and on standard error, and
+// the open document stays.
+TEST_F(StandaloneRealPlugin, AFileHandedToTheProgramOpensInEitherCaseOrIsRefusedInWords)
+{
+    ASSERT_TRUE(StandaloneTest::waitFor([&] { return shownMainEditorWindow() != nullptr; }));
+    ASSERT_TRUE(StandaloneTest::waitFor(
+        [&] { return StandaloneTest::startSynchronisationEnded((*host)->mainWindow()); }, 60000))
+        << "online " << online() << shownWindows();
+    R7QIMemAPI* api = productMemoryApi();
+    ASSERT_NE(api, nullptr);
+    QWidget* window = (*host)->mainWindow();
+    QTemporaryDir folder;
+    QByteArray document;
+    ASSERT_TRUE(api->getR7QEditorFileData(document));
+    const QString song = folder.filePath(QStringLiteral("song.t5e"));
+    const QString notes = folder.filePath(QStringLiteral("notes.txt"));
+    for (const QString& path : {song, notes})
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(document), document.size());
+    }
+
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE((*host)->applicationFileOpen(notes.toStdU16String()));
+    const bool refused = StandaloneTest::waitFor([&] { return !seam.texts.empty(); });
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(refused) << "no word about " << notes.toStdString();
+    const QString sentence = QStringLiteral("\"%1\" was not opened: its name ends neither in .T5E (an editor "
+                                            "file) nor in .T5A (an all-data file).")
+                                 .arg(notes);
+    EXPECT_EQ(seam.texts,
+              std::vector<QString>{sentence + QStringLiteral("\n\nThe open document is unchanged.")});
+    EXPECT_NE(said.find("!!! " + sentence.toStdString() + "\n"), std::string::npos) << said;
+    EXPECT_EQ(api->editorObject()->DSL_documentName(), QStringLiteral("Untitled 1"));
+    EXPECT_EQ(shownTitle(window), QStringLiteral("Untitled 1 - Tarnlow A / Tarnlow B Editor"));
+
+    // Should the start's synchronisation have left the document changed, the question before another
+    // document comes is answered No.
+    seam.saveChangesAnswer = QMessageBox::No;
+    EXPECT_TRUE((*host)->applicationFileOpen(song.toStdU16String()));
+    EXPECT_TRUE(StandaloneTest::waitFor(
+        [&] { return shownTitle(window) == QStringLiteral("song.t5e - Tarnlow A / Tarnlow B Editor"); }))
+        << shownTitle(window).toStdString() << testing::PrintToString(seam.texts);
+    EXPECT_EQ(api->editorObject()->DSL_documentName(), song);
 }
 
 // A close asked for while a synchronisation holds the link (one started as a Data Sync starts it, without the

@@ -2,18 +2,21 @@
 // window and its remembered position, files handed to the plug-in, and the order of the end.
 #include <QApplication>
 #include <QFileOpenEvent>
+#include <QMessageBox>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Application.h"
 #include "StandaloneTestSupport.h"
 #include "VSTMainWindow.h"
 #include "platform/testsupport/Environment.h"
 #include "testhost/Journal.h"
+#include "utilities/AutoAdjustMessageBox.h"
 
 namespace setup_test
 {
@@ -199,6 +202,34 @@ TEST_F(StandaloneSetup, AnOpenedFileReachesTheComponentAsUtf16WithItsZero)
     CApplication::fileOpen(QStringLiteral("/tmp/Grüße/Bank.T5E"));
     EXPECT_EQ(journal.lines(),
               std::vector<std::string>{"processor setState 40 terminated /tmp/Grüße/Bank.T5E"});
+}
+
+// A file the plug-in does not take (its editor busy) is not dropped without a word: standard error and a box
+// over the window name it and say why.
+TEST_F(StandaloneSetup, AFileThePlugInDoesNotTakeIsRefusedInWords)
+{
+    struct Boxes : NS_Utilities::DialogSeam
+    {
+        int execMessageBox(QMessageBox& box) override
+        {
+            texts.push_back(box.windowTitle() + QLatin1Char('|') + box.text());
+            return QMessageBox::Ok;
+        }
+        std::vector<QString> texts;
+    } boxes;
+    NS_Utilities::DialogSeam* former = NS_Utilities::setDialogSeam(&boxes);
+    HostHandle host(StandaloneTest::fixtureBundle());
+    ASSERT_TRUE(host->searchVSTModule()) << host->error();
+    TestSupport::ScopedEnvironment refuse(StandaloneTest::kFaultVariable, "refuse-state");
+    testing::internal::CaptureStderr();
+    CApplication::fileOpen(QStringLiteral("/tmp/Busy.t5e"));
+    const std::string said = testing::internal::GetCapturedStderr();
+    NS_Utilities::setDialogSeam(former);
+    const QString sentence =
+        QStringLiteral("\"/tmp/Busy.t5e\" was not opened: the editor was not ready to take a "
+                       "file (a dialog open, or a transfer running).");
+    EXPECT_EQ(said, "!!! " + sentence.toStdString() + "\n");
+    EXPECT_EQ(boxes.texts, std::vector<QString>{QStringLiteral("Tarnlow A / Tarnlow B Editor|") + sentence});
 }
 
 TEST_F(StandaloneSetup, AFileOpenEventWhileMinimisedRestoresTheWindowBeforeTheFileIsOpened)

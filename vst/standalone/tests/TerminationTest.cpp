@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -130,6 +131,9 @@ TEST(StandaloneTermination, ARecoveryNameFitsTheFileSystemCutAtACharacterBoundar
     const QString note = QString::fromUtf8("\xF0\x9D\x85\x9E");  // 4 bytes, a surrogate pair
     const Case cases[] = {
         {"short", QStringLiteral("/x/Song.T5E"), QStringLiteral("Song")},
+        {"an extension in lower case", QStringLiteral("/x/Song.t5e"), QStringLiteral("Song")},
+        {"a dot in the name", QStringLiteral("/x/song 0.5"), QStringLiteral("song 0.5")},
+        {"another extension", QStringLiteral("/x/take.old"), QStringLiteral("take.old")},
         {"231 bytes fit", QStringLiteral("/x/") + QString(231, QLatin1Char('a')) + QStringLiteral(".T5E"),
          QString(231, QLatin1Char('a'))},
         {"240 bytes", QStringLiteral("/x/") + QString(240, QLatin1Char('a')) + QStringLiteral(".T5E"),
@@ -193,17 +197,21 @@ TEST(StandaloneTermination, OpenModalDialogsAndPopupsAreClosedSoThatTheirLoopsEn
     EXPECT_FALSE(StandaloneTermination::dismissModalDialogs()) << "none is left";
 }
 
-// The signal arms the last resort (an exit after a few seconds); the end of the program disarms it, so that
-// the process's own exit, however slow, is never cut off with exit code 1.
-TEST(StandaloneTermination, TheLastResortIsDisarmedWhenTheEndIsDone)
+// Whether the last resort's alarm is armed, and the whole seconds it has left (rounded up).
+std::pair<bool, long> alarmLeft()
 {
-    const auto armed = []
-    {
-        itimerval left{};
-        (void)getitimer(ITIMER_REAL, &left);
-        return left.it_value.tv_sec != 0 || left.it_value.tv_usec != 0;
-    };
-    ASSERT_FALSE(armed());
+    itimerval left{};
+    (void)getitimer(ITIMER_REAL, &left);
+    const bool armed = left.it_value.tv_sec != 0 || left.it_value.tv_usec != 0;
+    return {armed, left.it_value.tv_sec + (left.it_value.tv_usec > 0 ? 1 : 0)};
+}
+
+// The signal arms the last resort; the end, once done, leaves it armed for the process's exit, still counting
+// from the signal (with the end signals ignored by then, it is what ends an exit that hangs). Without a
+// signal the end has nothing armed.
+TEST(StandaloneTermination, TheLastResortStaysArmedThroughTheExitAfterASignalAndOnlyThen)
+{
+    ASSERT_FALSE(alarmLeft().first);
     struct sigaction former
     {
     };
@@ -211,10 +219,19 @@ TEST(StandaloneTermination, TheLastResortIsDisarmedWhenTheEndIsDone)
     {
         StandaloneTermination::Termination termination([] { return nullptr; });
         ASSERT_TRUE(termination.install());
-        ASSERT_EQ(raise(SIGTERM), 0);
-        EXPECT_TRUE(armed()) << "the signal arms the last resort";
         termination.uninstall();
-        EXPECT_FALSE(armed());
+        EXPECT_FALSE(alarmLeft().first) << "no signal, no last resort";
+    }
+    {
+        StandaloneTermination::Termination termination([] { return nullptr; });
+        ASSERT_TRUE(termination.install());
+        termination.markStarted();
+        ASSERT_EQ(raise(SIGTERM), 0);
+        EXPECT_TRUE(alarmLeft().first) << "the signal arms the last resort";
+        termination.uninstall();
+        const auto [armed, seconds] = alarmLeft();
+        EXPECT_TRUE(armed) << "the exit after the end is not bounded";
+        EXPECT_LE(seconds, long(StandaloneTermination::kHardLimitSeconds));
     }
     // A failed check must not end the test program a few seconds later.
     (void)alarm(0);
@@ -552,6 +569,121 @@ TEST(StandaloneTermination, TheLastResortDuringTheFolderFlushAfterTheRenameSaysT
     EXPECT_EQ(saved.readAll(), QByteArray("new"));
 }
 
+// The end is done (the edits saved, the host ended, the handlers gone) and the process's exit hangs (a
+// library's teardown that waits for ever); a second SIGTERM meanwhile is ignored. The program is still ended
+// within the bound from the first signal, with exit code 1, saying that its exit was cut short and where the
+// edits went. (The child checks the alarm it is left with, then brings about its expiry itself rather than
+// wait the bound out.)
+TEST(StandaloneTermination, AnExitThatHangsAfterASecondSignalIsStillEndedByTheLastResort)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const char* kFolderVariable = "TARNLOW_TEST_HUNG_EXIT_FOLDER";
+    std::unique_ptr<QTemporaryDir> made;
+    std::unique_ptr<TestSupport::ScopedEnvironment> shared;
+    QString folder = QString::fromLocal8Bit(qgetenv(kFolderVariable));
+    if (folder.isEmpty())
+    {
+        made = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(made->isValid());
+        folder = made->path();
+        shared = std::make_unique<TestSupport::ScopedEnvironment>(kFolderVariable, folder.toStdString());
+    }
+    const QString own = folder + QStringLiteral("/Song.T5E");
+    EXPECT_EXIT(
+        {
+            StandaloneTermination::Termination termination([] { return nullptr; });
+            (void)termination.install();
+            termination.markStarted();
+            (void)raise(SIGTERM);
+            (void)StandaloneTest::waitFor([&] { return termination.ending(); }, 10000);
+            // The end's save, as "Save changes?" answered Yes makes it.
+            HangingDocument document([] {});
+            document.ownFile(own);
+            (void)document.DSL_save(nullptr, 0);
+            termination.uninstall();
+            (void)raise(SIGTERM);
+            const auto left = alarmLeft();
+            if (!left.first || left.second > long(StandaloneTermination::kHardLimitSeconds))
+            {
+                std::fprintf(stderr, "no last resort for the exit (armed %d, %ld s left)\n",
+                             left.first ? 1 : 0, left.second);
+                std::_Exit(3);
+            }
+            (void)raise(SIGALRM);
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(1),
+        "tarnlow_standalone: SIGTERM: closing\n"
+        "tarnlow_standalone: unsaved edits saved to [^\n]*/Song\\.T5E\n"
+        "tarnlow_standalone: still running [0-9]+ s after the signal; its exit was cut short: the unsaved "
+        "edits were saved to [^\n]*/Song\\.T5E\n$");
+    QFile saved(own);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), QByteArray("new"));
+}
+
+// Every file of a folder with its bytes.
+std::map<QString, QByteArray> folderContents(const QString& folder)
+{
+    std::map<QString, QByteArray> contents;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+    {
+        QFile file(folder + QLatin1Char('/') + name);
+        contents[name] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    }
+    return contents;
+}
+
+// The end's save of a document with a file of its own ("Save changes?" answered Yes in the person's place):
+// whatever the case of the file's extension, or a name without one, or with a dot, that very file holds the
+// edits, no other file in its folder changes (a song beside it whose name differs only in case included),
+// and standard error names it.
+TEST(StandaloneTermination, TheEndSavesTheDocumentToItsOwnFileWhateverItsNameAndNamesIt)
+{
+    struct Case
+    {
+        const char* own;
+        std::vector<const char*> beside;
+    };
+    const Case cases[] = {{"X.t5e", {}}, {"X.T5E", {}},        {"X.T5e", {}},
+                          {"X", {}},     {"X.t5e", {"X.T5E"}}, {"song 0.5", {"song 0.5.T5E"}}};
+    for (const Case& c : cases)
+    {
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const QString own = folder.filePath(QString::fromUtf8(c.own));
+        for (const char* name : c.beside)
+        {
+            QFile other(folder.filePath(QString::fromUtf8(name)));
+            ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+            ASSERT_EQ(other.write(QByteArray("another song: ") + name), qint64(std::strlen(name) + 14));
+        }
+        {
+            QFile old(own);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            ASSERT_EQ(old.write("old", 3), 3);
+        }
+        std::map<QString, QByteArray> expected = folderContents(folder.path());
+        expected[QString::fromUtf8(c.own)] = QByteArray("new");
+
+        testing::internal::CaptureStderr();
+        {
+            StandaloneTermination::Termination termination([] { return nullptr; });
+            termination.begin(SIGTERM);
+            HangingDocument document([] {});
+            document.ownFile(own);
+            EXPECT_EQ(document.DSL_discardCurrentDocument(nullptr, 0), 0) << c.own;
+            termination.uninstall();
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, "tarnlow_standalone: SIGTERM: closing\n"
+                        "tarnlow_standalone: unsaved edits saved to " +
+                            own.toStdString() + "\n")
+            << c.own;
+        EXPECT_EQ(folderContents(folder.path()), expected) << c.own;
+    }
+}
+
 constexpr int kNoEnd = -100;
 
 // Runs the application's event loop, as the program does, until the end exits it, at most limitMs; answers
@@ -650,10 +782,11 @@ public:
         texts.push_back(box.text().toStdString());
         return QMessageBox::Ok;
     }
+    // The file named once; asked again (a name refused), the dialog is cancelled.
     QString getSaveFileName(const QString&, const QString&, const QString&, QString*,
                             QFileDialog::Options) override
     {
-        return saveAs;
+        return std::exchange(saveAs, QString());
     }
     std::vector<std::string> texts;
     QString saveAs;
@@ -686,6 +819,10 @@ struct EndCase
         kTerm = SIGTERM,
         kHup = SIGHUP
     } signal = Signal::kTerm;
+    // The own file's extension, and whether another song lies beside it under the same name with the
+    // extension in upper case (another file here), which the end must leave byte for byte.
+    QString ownExtension = QStringLiteral(".T5E");
+    bool anotherSongBeside = false;
 };
 
 void PrintTo(const EndCase& c, std::ostream* out)
@@ -787,6 +924,8 @@ protected:
         if (editorLibraries)
             dlclose(editorLibraries);
         termination.uninstall();
+        // The program's exit would follow, bounded by the last resort: the test program goes on instead.
+        (void)alarm(0);
         (void)sigaction(signal, &former, nullptr);
         savingFailed = termination.savingFailed();
         return {code, testing::internal::GetCapturedStderr()};
@@ -886,10 +1025,18 @@ TEST_P(StandaloneTerminationOfTheEditor, SigtermLeavesAFileThatOpensWithTheEdits
     R7QIMemAPI* api = memoryApi();
     ASSERT_NE(api, nullptr);
     const QString ownFolder = folder.path() + QStringLiteral("/own");
-    const QString own = ownFolder + QLatin1Char('/') + c.ownName + QStringLiteral(".T5E");
+    const QString own = ownFolder + QLatin1Char('/') + c.ownName + c.ownExtension;
+    const QString beside = ownFolder + QLatin1Char('/') + c.ownName + QStringLiteral(".T5E");
+    const QByteArray anotherSong("another song, kept as it is");
     if (!c.ownName.isEmpty())
     {
         ASSERT_TRUE(QDir().mkpath(ownFolder));
+        if (c.anotherSongBeside)
+        {
+            QFile other(beside);
+            ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+            ASSERT_EQ(other.write(anotherSong), anotherSong.size());
+        }
         seam.saveAs = own;
         ASSERT_EQ(api->editorObject()->DSL_saveAs(nullptr, 0), 0) << testing::PrintToString(seam.texts);
         ASSERT_TRUE(QFileInfo::exists(own));
@@ -934,6 +1081,14 @@ TEST_P(StandaloneTerminationOfTheEditor, SigtermLeavesAFileThatOpensWithTheEdits
     else
         EXPECT_EQ(path, own);
     ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    if (c.anotherSongBeside)
+    {
+        QFile other(beside);
+        ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+        EXPECT_EQ(other.readAll(), anotherSong) << "the song beside was changed";
+        EXPECT_EQ(QDir(ownFolder).entryList(QDir::Files, QDir::Name),
+                  QStringList({QFileInfo(beside).fileName(), QFileInfo(own).fileName()}));
+    }
 
     // The file opens, in a fresh editor, with the edit.
     ASSERT_NO_FATAL_FAILURE(startHost());
@@ -965,6 +1120,17 @@ INSTANTIATE_TEST_SUITE_P(Ends, StandaloneTerminationOfTheEditor,
                                                  EndCase::kNothing, QString()},
                                          kReadOnlyOwnFile,
                                          // The terminal the program was started from closed.
+                                         // Saved as "Beside.t5e" beside another "Beside.T5E".
+                                         EndCase{.name = "TheOwnFileInLowerCaseBesideAnotherInUpperCase",
+                                                 .ownName = QStringLiteral("Beside"),
+                                                 .removeOwnFolder = false,
+                                                 .transferHoldsTheLink = false,
+                                                 .recoveryFolderFails = false,
+                                                 .volume = 88,
+                                                 .leaves = EndCase::kOwnFile,
+                                                 .recoveryNameStart = QString(),
+                                                 .ownExtension = QStringLiteral(".t5e"),
+                                                 .anotherSongBeside = true},
                                          EndCase{.name = "SighupKeepsTheEditsInTheDocumentsOwnFile",
                                                  .ownName = QStringLiteral("Hung up"),
                                                  .removeOwnFolder = false,

@@ -84,11 +84,17 @@ public:
     int DSL_loadViaStream(QDataStream& stream, int type) override;
     void DSL_updateDocumentStatus(QString& path) override;
     // The save-changes question when the editor closes (asked only while kEditFlag kVST is set), the load
-    // of a file named by the standalone program (posted from any thread, or at once on the GUI thread):
-    // ".T5E" or ".T5A" only, in the standalone program only.
+    // of a file named by the standalone program (posted from any thread, or at once on the GUI thread): an
+    // editor file or an all-data file, ".T5E" or ".T5A" in either case, in the standalone program only; any
+    // other file is refused in words (DSL_reportRefusedFile).
     int closeConfirm();
     int postLoadEditorFileFromPath(QString& path);
     int loadEditorFileFromPath(QString& path);
+    // Whether the document has unsaved edits: exactly when closing the editor would ask to save them
+    // (kEditFlag kVST set and the document dirty). In the standalone program the main window shows it (its
+    // windowModified: a "*" in the title), updated as the edit flags change and after each save, load and
+    // new document. GUI thread.
+    bool documentModified() const;
     // Tests: no message boxes (the boxes go through the utilities' dialog seam too), and the multi of an
     // all-data file chosen by a function in place of the dialog.
     void setShowDialogs(bool show)
@@ -182,6 +188,8 @@ public slots:
     void bulkTimeOut();
     void heartBeatTimeOut();
     void editFlagChanged(int flag);
+    // Shows documentModified in the standalone program's main window (its windowModified).
+    void showDocumentModified();
     void callOffPreventOpenSyncDialog();
     void partChanged(int part);
     void portRescan();
