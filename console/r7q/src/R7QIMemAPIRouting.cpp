@@ -400,11 +400,17 @@ TMemLeaf R7QIMemAPI::leafFromParamID(quint32 id) const
 
 void R7QIMemAPI::vstParameterValueChange(short element, short param, short channel)
 {
-    if (!m_vstConnection.isSet() || m_compareMulti || m_compareVoice)
+    if (!m_vstConnection.isSet())
+        return;
+    // A compare exchanges the edited data for the compared and back: that is no change. While it runs the
+    // host hears no values, so what else changes (a global value, kept after the compare) reaches it as a
+    // change of its saved state only.
+    const bool comparing = m_compareMulti || m_compareVoice;
+    if (comparing && m_compareThread.load() == threadKey())
         return;
     int status = kFailure;
     const quint32 id = MAPI_getVSTParamID(element, param, channel, &status);
-    const bool parameter = status == kSuccess;
+    const bool parameter = status == kSuccess && !comparing;
     if (const VstConnectionLink::Use connection = m_vstConnection.use())
     {
         // The plug-in follows every change of the state the host saves; a value the host has just set is
@@ -413,6 +419,29 @@ void R7QIMemAPI::vstParameterValueChange(short element, short param, short chann
         if (parameter && m_vstValueThread.load() != threadKey())
             connection->valueChangedNotification(id);
     }
+}
+
+void R7QIMemAPI::noteSavedStateChange()
+{
+    if (const VstConnectionLink::Use connection = m_vstConnection.use())
+        connection->editorSavedStateNotification();
+}
+
+void R7QIMemAPI::noteOperationBegins()
+{
+    if (const VstConnectionLink::Use connection = m_vstConnection.use())
+        connection->editorOperationNotification();
+}
+
+void R7QIMemAPI::beginTrial()
+{
+    if (!m_trial.exchange(true))
+        noteOperationBegins();
+}
+
+void R7QIMemAPI::endTrial()
+{
+    m_trial = false;
 }
 
 void R7QIMemAPI::setStreamLoading(bool loading)
