@@ -413,9 +413,10 @@ void R7QIMemAPI::vstParameterValueChange(short element, short param, short chann
     const bool parameter = status == kSuccess && !comparing;
     if (const VstConnectionLink::Use connection = m_vstConnection.use())
     {
-        // The plug-in follows every change of the state the host saves; a value the host has just set is
-        // the host's own and goes back to it as nothing more.
-        connection->editorChangeNotification(element, param, channel, parameter ? id : 0);
+        // The plug-in follows every change of the state the host saves but a library's tries; a value the
+        // host has just set is the host's own and goes back to it as nothing more.
+        if (m_trialSteps.load() == 0)
+            connection->editorChangeNotification(element, param, channel, parameter ? id : 0);
         if (parameter && m_vstValueThread.load() != threadKey())
             connection->valueChangedNotification(id);
     }
@@ -431,17 +432,6 @@ void R7QIMemAPI::noteOperationBegins()
 {
     if (const VstConnectionLink::Use connection = m_vstConnection.use())
         connection->editorOperationNotification();
-}
-
-void R7QIMemAPI::beginTrial()
-{
-    if (!m_trial.exchange(true))
-        noteOperationBegins();
-}
-
-void R7QIMemAPI::endTrial()
-{
-    m_trial = false;
 }
 
 void R7QIMemAPI::setStreamLoading(bool loading)

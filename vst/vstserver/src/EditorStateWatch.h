@@ -7,10 +7,11 @@
 // turn, once for all the changes noted until then; knowing costs what noting costs. While the editor is busy
 // (an operation or a compare runs) the telling waits, looking again every kBusyRetryMs: what the busy time
 // brought is one step. An operation whose result alone tells whether it changed anything (a transfer that may
-// find the data the editor holds, the instrument's compare or audition, a library's audition that may be
-// taken back) is judged by the state: the one taken when it began (operationBegins), or the one the host
-// saved while it ran, is compared with the one after it, and the host is told only when they differ or a
-// change noted before it began was still untold. The state is taken for nothing else.
+// find the data the editor holds, the instrument's own compare, audition or job: the instrument's values are
+// announced whether they changed or not) is judged by the state: the one taken when it began
+// (operationBegins), or the one the host saved while it ran, is compared with the one after it, and the host
+// is told only when they differ or a change noted before it began was still untold. The state is taken for
+// nothing else.
 //
 // The host holds the state (it saved or loaded it): settle(mark) with the count of changes noted before the
 // state was taken; the changes up to there count no more, and one noted later is still news. A save hands

@@ -173,7 +173,7 @@ CVSTEditorConnect::CVSTEditorConnect()
                 if (VstIControllerInterface* controller = m_controller.load())
                     controller->editorStateChanged();
             },
-            [this] { return isBusy() || !m_api->isSyncReady() || m_api->isTrialRunning(); });
+            [this] { return isBusy() || !m_api->isSyncReady(); });
         m_api->MAPI_setVSTConnectInterface(static_cast<VstIVstConnect*>(this));
         m_userVoice = new CUserVoiceSendBulk(m_api);
     }

@@ -459,13 +459,13 @@ public:
     }
     bool isSyncReady() const { return m_syncReady.load(); }
     // What the plug-in's host saves, followed for it. noteSavedStateChange: the editor changed it by a road
-    // no value of the model carries (a user bank's voice, a favourite flag, a preference). A trial: a library
-    // plays voices on a part until it is closed, kept or taken back, and is judged by its result; while one
-    // runs the host waits to hear. Any thread.
+    // no value of the model carries (a user bank's voice, a favourite flag, a preference). A trial step: a
+    // library tries an entry on a part (an audition) or takes its tries back; what changes meanwhile, on any
+    // thread (the instrument's answer too), is no change of that state: the library tells of the tries it
+    // keeps. Steps nest. Any thread.
     void noteSavedStateChange();
-    void beginTrial();
-    void endTrial();
-    bool isTrialRunning() const { return m_trial.load(); }
+    void beginTrialStep() { ++m_trialSteps; }
+    void endTrialStep() { --m_trialSteps; }
     // Takes the sync token as soon as it is free, waiting for its release (woken by MAPI_resetSyncReadyFlag)
     // at most limitMs, or until abandon (when given) is set and wakeSyncReadyWaiters called; true when taken.
     // Never on the GUI thread, whose holders give the token back there.
@@ -562,11 +562,11 @@ public:
     static int instanceCount();
 
     // The host notification of one change: the plug-in connection hears of it as a change of the saved state,
-    // unless it is a compare's own exchange; and as a value, unless a compare runs, the change comes from the
-    // host itself (MAPI_setVSTParam on this thread) or the address has no plug-in id.
+    // unless it is a compare's own exchange or a trial step's; and as a value, unless a compare runs, the
+    // change comes from the host itself (MAPI_setVSTParam on this thread) or the address has no plug-in id.
     void vstParameterValueChange(short element, short param, short channel);
     // The plug-in connection hears that an operation begins whose result tells whether it changed the state
-    // the host saves (a transfer, the instrument's compare, audition or job, a trial).
+    // the host saves (a transfer, the instrument's compare, audition or job).
     void noteOperationBegins();
 
     // A part's voice change: set between the instrument's change trigger and its execution (and by an
@@ -686,8 +686,8 @@ private:
     std::atomic<quint64> m_vstValueThread{0};
     // The thread exchanging a compare's data (the edited and the compared); 0 when none.
     std::atomic<quint64> m_compareThread{0};
-    // A library's audition trial runs.
-    std::atomic<bool> m_trial{false};
+    // The trial steps running.
+    std::atomic<int> m_trialSteps{0};
     // Effect-type leaves by address, and their type indexes.
     QHash<short, QHash<short, QHash<short, void*>>> m_typeMap;
     QHash<void*, int> m_typeIndexMap;
