@@ -197,6 +197,7 @@ int RecordingMemAPI::MAPI_saveViaStream(QDataStream& stream)
 
 bool RecordingMemAPI::getR7QEditorFileData(QByteArray& file)
 {
+    ++documentsWritten;
     std::lock_guard lock(m_mutex);
     file = m_document;
     return true;

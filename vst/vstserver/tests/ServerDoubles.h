@@ -180,10 +180,11 @@ public:
     std::atomic<int> voiceChangeStatus{0};
     // The names MAPI_getVoiceName answers, by (bank, number).
     std::map<std::pair<unsigned int, unsigned int>, QString> voiceNames;
-    QByteArray loaded;                // what the last successful load read
-    QString stateRefusal;             // set by the test on the thread that loads, before the load
-    std::function<void()> duringSave; // set by the test before the save
-    std::function<void()> duringLoad; // run by a load that takes the state, before it answers
+    QByteArray loaded;                    // what the last successful load read
+    QString stateRefusal;                 // set by the test on the thread that loads, before the load
+    std::function<void()> duringSave;     // set by the test before the save
+    std::function<void()> duringLoad;     // run by a load that takes the state, before it answers
+    std::atomic<int> documentsWritten{0}; // the document's text handed out (getR7QEditorFileData)
 
 private:
     mutable std::mutex m_mutex;

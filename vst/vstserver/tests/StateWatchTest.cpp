@@ -194,8 +194,10 @@ TEST_F(Steps, AChangeThatLandsWhileTheHostTakesTheStateIsToldAfterIt)
             })
             .join();
     };
+    api->documentsWritten = 0;
     const VstByteBlock saved = *server->getSaveData();
     api->duringSave = nullptr;
+    EXPECT_EQ(api->documentsWritten.load(), 1) << "the document written more than once for one save";
     ASSERT_GT(saved.size(), 4u);
     EXPECT_TRUE(spinUntil([&] { return told() > 0; }, 2000));
     turnFor(200);
@@ -212,8 +214,9 @@ TEST_F(Steps, AHostsSaveTakesTheStateOnceAndItsBytesAreTheStateAnOperationIsJudg
     api->setDocument("document 2");
     value(1, 2, 0);
     log.clear();
+    api->documentsWritten = 0;
     const VstByteBlock saved = *server->getSaveData();
-    EXPECT_EQ(log.starting("saveViaStream").size(), 1u);
+    EXPECT_EQ(api->documentsWritten.load(), 1);
     const QByteArray payload(reinterpret_cast<const char*>(saved.data()) + 4,
                              static_cast<qsizetype>(saved.size() - 4));
     EXPECT_EQ(payload, server->savedStateNow());
@@ -568,5 +571,16 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 0}),
     [](const testing::TestParamInfo<RoadRow>& info) { return std::string(info.param.name); });
+
+// An operation that ran while the host saved is judged by the bytes the host got: they are the state as the
+// watch takes it.
+TEST_F(Roads, TheBytesAHostSavesAreTheStateAsTheWatchTakesIt)
+{
+    const VstByteBlock saved = *server->getSaveData();
+    ASSERT_GT(saved.size(), 4u);
+    const QByteArray payload(reinterpret_cast<const char*>(saved.data()) + 4,
+                             static_cast<qsizetype>(saved.size() - 4));
+    EXPECT_TRUE(payload == server->savedStateNow());
+}
 
 } // namespace state_watch_test
