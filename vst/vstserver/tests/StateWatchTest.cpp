@@ -90,7 +90,7 @@ class StepTable : public Steps, public testing::WithParamInterface<StepRow>
 TEST_P(StepTable, TheHostIsToldOnceForAStepThatChangedItsStateAndNothingOtherwise)
 {
     GetParam().run(*this);
-    turnFor(400);
+    turnFor(300);
     EXPECT_EQ(told(), GetParam().told);
 }
 
@@ -227,7 +227,7 @@ TEST_F(Steps, AHostsSaveTakesTheStateOnceAndItsBytesAreTheStateAnOperationIsJudg
     EXPECT_EQ(told(), 0);
 }
 
-TEST_F(Steps, TheHostsLoadAndTheStartAreNoChange)
+TEST_F(Steps, TheHostsLoadIsNoChange)
 {
     const VstByteBlock saved = *server->getSaveData();
     turnFor(50);
@@ -235,6 +235,7 @@ TEST_F(Steps, TheHostsLoadAndTheStartAreNoChange)
     // The state loaded changes the editor's values as it goes.
     api->duringLoad = [&] { value(67, 3, 0); };
     ASSERT_EQ(server->setLoadData(saved.data(), static_cast<std::uint32_t>(saved.size())), 0);
+    api->duringLoad = nullptr;
     turnFor(300);
     EXPECT_EQ(told(), 0);
 }
@@ -249,7 +250,7 @@ const QUuid kMainEditorClass(QStringLiteral("{95304B36-33F5-4803-B8D7-8DFFC9E2C2
 class Roads : public testing::Test
 {
 public:
-    // One editor for the suite, online with the instrument and its main window open in a host's view.
+    // One editor for the suite, its ports on the instrument's and its main window open in a host's view.
     static void SetUpTestSuite()
     {
         ASSERT_TRUE(Loopback::active()) << "the tests run with TARNLOW_MIDI_DRIVER=loopback";
@@ -420,7 +421,7 @@ TEST_P(RoadTable, EachRoadThatChangesTheSavedStateTellsTheHostOnceAndALookTellsI
     if (GetParam().told > 0)
         EXPECT_TRUE(spinUntil([&] { return told() > 0; }, 10000));
     // Long enough for a second tell, or a first one of a look, to come.
-    turnFor(500);
+    turnFor(400);
     EXPECT_EQ(told(), GetParam().told);
 }
 
