@@ -486,7 +486,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ASSERT_EQ(r.api->MAPI_setVoiceFavoritesFlag(VoiceBank::kNormalPreset1, 3, !on), 0);
                 },
                 1},
-        // The instrument's favourite switch on its panel: preset bank 1 (63/0), voice 4.
+        // The instrument's favourite switch on its panel: preset bank 1 (63/0), voice 4. The flag is read
+        // again once the host has heard (the editor writes it on its receive thread).
         RoadRow{"AFavouriteFlagFromTheInstrument",
                 [](Roads& r)
                 {
@@ -502,14 +503,10 @@ INSTANTIATE_TEST_SUITE_P(
                             (void)favorite.set(4, 2, false);
                             (void)favorite.set(on ? 0 : 1, 3, true);
                         });
-                    ASSERT_TRUE(spinUntil(
-                        [&]
-                        {
-                            bool now = on;
-                            (void)r.api->MAPI_getVoiceFavoritesFlag(VoiceBank::kNormalPreset1, 4, &now);
-                            return now != on;
-                        }))
-                        << "the editor never took the instrument's flag";
+                    ASSERT_TRUE(spinUntil([&] { return r.told() > 0; }, 10000));
+                    bool now = on;
+                    ASSERT_EQ(r.api->MAPI_getVoiceFavoritesFlag(VoiceBank::kNormalPreset1, 4, &now), 0);
+                    EXPECT_NE(now, on) << "the editor did not take the instrument's flag";
                 },
                 1},
         // The Setup dialog's OK: its synchronisation choices written back, one of them changed.
