@@ -9,6 +9,7 @@
 
 #include "library/LibraryList.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
+#include "memapi/EditorAddresses.h"
 #include "r7q/R7QIMemAPI.h"
 #include "utilities/FontAdjust.h"
 #include "widgets/Captions.h"
@@ -147,7 +148,12 @@ LibrarySuperClass::TrialStep::~TrialStep()
 void LibrarySuperClass::keepTries()
 {
     if (m_tried && memAPI)
+    {
+        // Kept, the tries are an edit of the plug-in's state as any other.
+        (void)memAPI->MAPI_setIndParam(EditorAddresses::kEditFlag, EditorAddresses::kEditFlagVst, 0, 1,
+                                       memAPI->MAPI_dirtyAllFlags(nullptr), IMemAPI::ePostUpdate);
         memAPI->noteSavedStateChange();
+    }
     m_tried = false;
 }
 

@@ -93,7 +93,8 @@ protected:
     // For its lifetime, a try of an entry on the part (an audition) or the taking back of the tries: what
     // changes meanwhile, the instrument's answer too, is no change of the state the plug-in's host saves.
     // The tries stand until the panel keeps them (it decides, is closed otherwise, or its part changes),
-    // which tells the host once, or takes them back (it cancels). Without a memory API it does nothing.
+    // which marks the plug-in's state edited and tells the host once, or takes them back (it cancels).
+    // Without a memory API it does nothing.
     class TrialStep
     {
     public:

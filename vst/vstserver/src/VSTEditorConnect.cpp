@@ -47,13 +47,13 @@ constexpr std::int32_t kOk = VstServerStatus::kOk;
 constexpr std::int32_t kFailed = VstServerStatus::kFailed;
 
 // Editor parameters the server reads and writes (element, parameter).
-constexpr short kPartSolo = 16;
-constexpr short kCurrentSelectPart = 1;
+constexpr short kPartSolo = EditorAddresses::kPartSoloParam8;
+constexpr short kCurrentSelectPart = EditorAddresses::kCurrentSelectPart;
 
 // Values whose change is no change of the state the host saves: the level meters (inside values of the
-// editor's that follow the sound), the edit marks (they follow the edits), the editor's own state but its
-// mode, and the part looked at (saved with the document, but a look). A param of -1 stands for every param of
-// the element but `except` (-1: none).
+// editor's that follow the sound), the edit marks (they follow the edits) and the editor's own state but its
+// mode. (What the editor only looks at, the memory API does not report.) A param of -1 stands for every param
+// of the element but `except` (-1: none).
 struct NoChange
 {
     short element;
@@ -66,7 +66,6 @@ constexpr NoChange kNoChanges[] = {
     {217, -1, -1},                                               // the parts' insertion level meters
     {EditorAddresses::kEditFlag, -1, -1},                        // the edit marks
     {EditorAddresses::kEditorState, -1, EditorAddresses::kMode}, // the editor's state but its mode
-    {kPartSolo, kCurrentSelectPart, -1},                         // the part looked at
 };
 
 // Preferences read here.

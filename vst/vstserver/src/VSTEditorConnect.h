@@ -106,7 +106,7 @@ public:
     bool isAudioPortConnectNecessaryHost() override;
     // The plug-in hears once, on the GUI thread, of each step that changed the state the host saves beyond
     // its parameters (EditorStateWatch). A value carried by a parameter reaches the host as that parameter;
-    // the edit marks, the meters, the editor's passing state and the part looked at are no change.
+    // the edit marks, the meters and the editor's passing state are no change.
     void editorChangeNotification(short element, short param, short channel,
                                   std::uint32_t parameterId) override;
     void editorSavedStateNotification() override;

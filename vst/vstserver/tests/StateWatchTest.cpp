@@ -125,7 +125,6 @@ INSTANTIATE_TEST_SUITE_P(
                             2},
                     StepRow{"TheEditorsMode", [](Steps& s) { s.value(220, 1, 0); }, 1},
                     StepRow{"AHostParameter", [](Steps& s) { s.value(50, 12, 0, 50012000); }, 0},
-                    StepRow{"ThePartLookedAt", [](Steps& s) { s.value(16, 1, 0); }, 0},
                     StepRow{"TheTabAndThePartBarOfTheEditorsState",
                             [](Steps& s)
                             {
@@ -534,9 +533,11 @@ INSTANTIATE_TEST_SUITE_P(
         RoadRow{"AClickOnAnotherPart",
                 [](Roads& r)
                 {
+                    r.set(219, 5, 0, 0); // the plug-in's state as the host saved it
                     const int part = r.get(16, 1, 0) == 2 ? 3 : 2;
                     r.invoke("selectMultiPart", Q_ARG(int, part), Q_ARG(bool, false), Q_ARG(bool, false));
                     ASSERT_EQ(r.get(16, 1, 0), part);
+                    EXPECT_EQ(r.get(219, 5, 0), 0) << "a look marked the plug-in's state edited";
                 },
                 0},
         // The cursor moved on in the voice library, each voice it rests on tried on the part, and the
@@ -544,21 +545,27 @@ INSTANTIATE_TEST_SUITE_P(
         RoadRow{"AListCursorMoveInTheVoiceLibraryCancelled",
                 [](Roads& r)
                 {
+                    r.set(219, 5, 0, 0);
                     const int part = r.get(220, 9, 0);
                     const int program = r.get(48, 3, static_cast<short>(part));
                     r.tryNextVoice(part);
                     Roads::cursorDown(r.visibleChild("CLibraryList"));
                     turnFor(1000);
+                    EXPECT_EQ(r.get(219, 5, 0), 0) << "a try marked the plug-in's state edited";
                     ASSERT_TRUE(r.endLibrary("cancelClose"));
                     ASSERT_TRUE(spinUntil([&] { return r.get(48, 3, static_cast<short>(part)) == program; }));
+                    EXPECT_EQ(r.get(219, 5, 0), 0)
+                        << "taking the tries back marked the plug-in's state edited";
                 },
                 0},
         RoadRow{"AVoiceTriedInTheLibraryAndKept",
                 [](Roads& r)
                 {
+                    r.set(219, 5, 0, 0);
                     r.tryNextVoice(r.get(220, 9, 0));
                     EXPECT_EQ(r.told(), 0) << "told of a voice only tried";
                     ASSERT_TRUE(r.endLibrary("decideClose"));
+                    EXPECT_EQ(r.get(219, 5, 0), 1) << "the voice kept is no edit of the plug-in's state";
                 },
                 1},
         RoadRow{"APageChange",

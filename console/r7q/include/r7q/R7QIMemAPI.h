@@ -461,8 +461,8 @@ public:
     // What the plug-in's host saves, followed for it. noteSavedStateChange: the editor changed it by a road
     // no value of the model carries (a user bank's voice, a favourite flag, a preference). A trial step: a
     // library tries an entry on a part (an audition) or takes its tries back; what changes meanwhile, on any
-    // thread (the instrument's answer too), is no change of that state: the library tells of the tries it
-    // keeps. Steps nest. Any thread.
+    // thread (the instrument's answer too), is no change of that state and no edit of the plug-in's (kVST):
+    // the library marks and tells the tries it keeps. Steps nest. Any thread.
     void noteSavedStateChange();
     void beginTrialStep() { ++m_trialSteps; }
     void endTrialStep() { --m_trialSteps; }
@@ -562,8 +562,9 @@ public:
     static int instanceCount();
 
     // The host notification of one change: the plug-in connection hears of it as a change of the saved state,
-    // unless it is a compare's own exchange or a trial step's; and as a value, unless a compare runs, the
-    // change comes from the host itself (MAPI_setVSTParam on this thread) or the address has no plug-in id.
+    // unless it is a compare's own exchange, a trial step's or a look (the part selected); and as a value,
+    // unless a compare runs, the change comes from the host itself (MAPI_setVSTParam on this thread) or the
+    // address has no plug-in id.
     void vstParameterValueChange(short element, short param, short channel);
     // The plug-in connection hears that an operation begins whose result tells whether it changed the state
     // the host saves (a transfer, the instrument's compare, audition or job).
