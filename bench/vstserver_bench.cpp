@@ -4,6 +4,8 @@
 //    its initialize and makes the 225 parameters with their observers;
 //  - a plug-in's first view: from the host's attached to the main editor's window shown;
 //  - a full editor state saved (getSaveData) and loaded (setLoadData), against the wire time of its bytes;
+//  - the state taken whole to judge an operation, and a drag of a voice value with the host following the
+//    state beside the edit alone, against a 16 ms frame;
 //  - the 225 plug-in parameters all changed as the instrument's data changes them (group id 7, on a thread of
 //    the receive side), until the last change has reached the host as a value, against the wire time of the
 //    225 parameter changes that carry them (10 bytes each);
@@ -220,10 +222,10 @@ void SaveAndLoadAFullState(benchmark::State& state)
 }
 BENCHMARK(SaveAndLoadAFullState)->UseManualTime()->Iterations(roundsOf(5))->Unit(benchmark::kMillisecond);
 
-// The look at the state that follows each step of the user's that changed a value of the editor's (a name, a
-// reset, a paste): the state the host would save, taken whole and compared with the one last known, against
-// a 16 ms frame.
-void TheStateLookedAtAfterAnEdit(benchmark::State& state)
+// The state the host would save, taken whole and compared with another: what judging an operation costs (a
+// transfer with the instrument, the instrument's own compare, audition or job; once when it begins and once
+// after it), against a 16 ms frame. No edit takes it.
+void TheStateTakenToJudgeAnOperation(benchmark::State& state)
 {
     ensureApplication();
     Server made;
@@ -251,9 +253,110 @@ void TheStateLookedAtAfterAnEdit(benchmark::State& state)
         state.counters["of_a_frame"] = total / n / 0.016;
     }
 }
-BENCHMARK(TheStateLookedAtAfterAnEdit)
+BENCHMARK(TheStateTakenToJudgeAnOperation)
     ->UseManualTime()
     ->Iterations(roundsOf(20))
+    ->Unit(benchmark::kMillisecond);
+
+// The part of the plug-in's controller the watch tells: it counts. Any thread.
+class CountingController final : public VstIControllerInterface
+{
+public:
+    std::vector<VSTiAudioPort::AudioPortInfo>* getAudioPortList() override { return &m_audioPorts; }
+    void setAudioPortList(const char**) override {}
+    std::vector<VSTiMidiPort::MidiOutPortInfo>* getMidiOutPortList() override { return &m_midiPorts; }
+    void setMidiOutPort(const char*) override {}
+    void editorPartSyncMidiCh(std::uint32_t) override {}
+    void storeUserBank(VoiceBank::Bank, std::int32_t) override {}
+    void setVSTManageParameter(std::uint32_t, std::int32_t) override {}
+    void setInitialStartFileLoad(bool) override {}
+    bool isConnectAudioPort() override { return false; }
+    bool isSetVSTValue(std::uint32_t, double, std::int32_t&) override { return false; }
+    void changeLatencyTrigger() override {}
+    bool isConnectAudioPortHost() override { return false; }
+    bool isHostReadyForSetPort() override { return true; }
+    void editorStateChanged() override { ++told; }
+    std::atomic<int> told{0};
+
+private:
+    std::vector<VSTiAudioPort::AudioPortInfo> m_audioPorts;
+    std::vector<VSTiMidiPort::MidiOutPortInfo> m_midiPorts;
+};
+
+// A drag of a voice value that no host parameter carries (parameter 3 of the first element of part 1's
+// voice): 30 moves, each its own turn of the GUI thread's loop, as a knob's mouse moves come. The GUI
+// thread's time per move with the host following the state (the change noted, the turn's check, the host
+// told), beside the same moves with the memory API's plug-in connection away (the edit alone); the difference
+// against a 16 ms frame, at most 1/16.
+void ADragOf30MovesOfAVoiceValue(benchmark::State& state)
+{
+    ensureApplication();
+    Server made;
+    R7QIMemAPI* api = made.server->memApi();
+    constexpr short kElement = 67;
+    constexpr short kParam = 3;
+    constexpr int kMoves = 30;
+    int status = IMemAPI::kFailure;
+    if (api)
+        (void)api->MAPI_getVSTParamID(kElement, kParam, 0, &status);
+    if (!made.ready || !api || status == IMemAPI::kSuccess)
+    {
+        state.SkipWithError("no server with a memory API, or the value is a host parameter");
+        return;
+    }
+    CountingController controller;
+    made.server->setVstControllerInterface(&controller);
+    made.server->connectSimpleNotifier();
+    const int minimum = api->MAPI_getIndParamMin(kElement, kParam, 0, nullptr);
+    const int maximum = api->MAPI_getIndParamMax(kElement, kParam, 0, nullptr);
+    int value = api->MAPI_getIndParam(kElement, kParam, 0, false, nullptr);
+    const auto drag = [&]
+    {
+        const Clock::time_point start = Clock::now();
+        for (int move = 0; move < kMoves; ++move)
+        {
+            value = value >= maximum ? minimum : value + 1;
+            (void)api->MAPI_setIndParam(kElement, kParam, 0, value, api->MAPI_dirtyAllFlags(nullptr),
+                                        IMemAPI::ePostUpdate);
+            QCoreApplication::processEvents();
+        }
+        return seconds(Clock::now() - start) / kMoves;
+    };
+    QCoreApplication::processEvents();
+    double edit = 0;
+    double move = 0;
+    int told = 0;
+    int n = 0;
+    for (auto _ : state)
+    {
+        // The edit alone: nobody follows the state.
+        if (!api->MAPI_setVSTConnectInterface(nullptr))
+        {
+            state.SkipWithError("the plug-in connection could not be taken away");
+            break;
+        }
+        const double alone = drag();
+        (void)api->MAPI_setVSTConnectInterface(static_cast<VstIVstConnect*>(made.server));
+        controller.told = 0;
+        const double followed = drag();
+        state.SetIterationTime(followed * kMoves);
+        edit += alone;
+        move += followed;
+        told += controller.told.load();
+        ++n;
+    }
+    if (n > 0)
+    {
+        state.counters["edit_alone_ms"] = edit / n * 1000;
+        state.counters["move_ms"] = move / n * 1000;
+        state.counters["added_of_a_frame"] = (move - edit) / n / 0.016;
+        state.counters["host_told_per_drag"] = double(told) / n;
+    }
+    made.server->setVstControllerInterface(nullptr);
+}
+BENCHMARK(ADragOf30MovesOfAVoiceValue)
+    ->UseManualTime()
+    ->Iterations(roundsOf(10))
     ->Unit(benchmark::kMillisecond);
 
 // Counts the values that reached the host.

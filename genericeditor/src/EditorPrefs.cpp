@@ -80,6 +80,16 @@ template <std::size_t N> std::pair<const int*, const int*> ids(const int (&list)
     return {list, std::find(list, list + N, -1)};
 }
 
+// Whether the saved state carries the id.
+bool recorded(int id, bool standalone)
+{
+    const auto [begin, end] = ids(s_fileUnRecordPrefs);
+    if (std::find(begin, end, id) != end)
+        return false;
+    const auto [standaloneBegin, standaloneEnd] = ids(s_standalone_fileUnRecordPrefs);
+    return !standalone || std::find(standaloneBegin, standaloneEnd, id) == standaloneEnd;
+}
+
 QString nullIdText()
 {
     return QUuid().toString();
@@ -188,8 +198,20 @@ int EditorIPrefsQuery::setProperty(int id, const QVariant& value)
             return api->MAPI_setIndParam(EditorPrefs::kMirrorElement, param, EditorPrefs::kMirrorChannel,
                                          value.toInt(), api->MAPI_dirtyAllFlags(nullptr),
                                          IMemAPI::ePostUpdate);
-    QMutexLocker lock(&m_mutex);
-    m_values[m_current].insert(id, value);
+    IMemAPI* api = memApi();
+    const bool saved = EditorPrefs::recorded(id, standaloneHost(api));
+    bool changed = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        QMap<int, QVariant>& values = m_values[m_current];
+        const auto found = values.constFind(id);
+        changed = (found != values.constEnd() ? *found : m_defaults.value(id)) != value;
+        values.insert(id, value);
+    }
+    // The plug-in's host saves the recorded preferences with its project: a new value is news to it.
+    if (changed && saved)
+        if (auto* product = dynamic_cast<R7QIMemAPI*>(api))
+            product->noteSavedStateChange();
     return 0;
 }
 

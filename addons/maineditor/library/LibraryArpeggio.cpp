@@ -208,7 +208,10 @@ void LibraryArpeggio::programChange(int index)
     const QList<unsigned int>& keys = view == 2 ? bankKeys : categoryKeys;
     if (!memAPI || (view != 1 && view != 2) || index < 0 || index >= keys.size())
         return;
-    (void)memAPI->MAPI_arpeggioChange(part, sf, keys.at(index));
+    {
+        const TrialStep trial(*this);
+        (void)memAPI->MAPI_arpeggioChange(part, sf, keys.at(index));
+    }
     changed = true;
 }
 
@@ -224,6 +227,7 @@ void LibraryArpeggio::cancelClose()
     using namespace LibraryArpeggioDetail;
     if (memAPI && changed)
     {
+        const TrialStep trial(*this);
         std::optional<MainEditorIEditorExtensions::LateSynchronizer> late;
         if (mainEditor)
             late.emplace(mainEditor, false);

@@ -9,6 +9,8 @@
 
 #include "library/LibraryList.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
+#include "memapi/EditorAddresses.h"
+#include "r7q/R7QIMemAPI.h"
 #include "utilities/FontAdjust.h"
 #include "widgets/Captions.h"
 
@@ -117,6 +119,7 @@ void LibrarySuperClass::decideClose()
 {
     if (listView)
         listView->flushCommit();
+    keepTries();
     slideOut();
 }
 
@@ -125,7 +128,33 @@ void LibrarySuperClass::cancelClose()
     // The list's commit timer would otherwise deliver the held-back entry while (or after) the panel slides
     // out, auditioning a choice the user has just cancelled.
     dropHeldCommit();
+    m_tried = false;
     slideOut();
+}
+
+LibrarySuperClass::TrialStep::TrialStep(LibrarySuperClass& panel) : m_api(panel.memAPI)
+{
+    panel.m_tried = true;
+    if (m_api)
+        m_api->beginTrialStep();
+}
+
+LibrarySuperClass::TrialStep::~TrialStep()
+{
+    if (m_api)
+        m_api->endTrialStep();
+}
+
+void LibrarySuperClass::keepTries()
+{
+    if (m_tried && memAPI)
+    {
+        // Kept, the tries are an edit of the plug-in's state as any other.
+        (void)memAPI->MAPI_setIndParam(EditorAddresses::kEditFlag, EditorAddresses::kEditFlagVst, 0, 1,
+                                       memAPI->MAPI_dirtyAllFlags(nullptr), IMemAPI::ePostUpdate);
+        memAPI->noteSavedStateChange();
+    }
+    m_tried = false;
 }
 
 void LibrarySuperClass::dropHeldCommit()
@@ -198,6 +227,8 @@ void LibrarySuperClass::closeEvent(QCloseEvent* event)
 {
     searchWord->clear();
     dropHeldCommit();
+    // Closed neither by deciding nor by cancelling: the tries stand.
+    keepTries();
     if (listView)
     {
         listView->release();

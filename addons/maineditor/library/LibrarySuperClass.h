@@ -90,8 +90,29 @@ protected:
     // Ends the list's commit timer without delivering its entry (cancelClose and closeEvent do).
     void dropHeldCommit();
 
+    // For its lifetime, a try of an entry on the part (an audition) or the taking back of the tries: what
+    // changes meanwhile, the instrument's answer too, is no change of the state the plug-in's host saves.
+    // The tries stand until the panel keeps them (it decides, is closed otherwise, or its part changes),
+    // which marks the plug-in's state edited and tells the host once, or takes them back (it cancels).
+    // Without a memory API it does nothing.
+    class TrialStep
+    {
+    public:
+        explicit TrialStep(LibrarySuperClass& panel);
+        ~TrialStep();
+        TrialStep(const TrialStep&) = delete;
+        TrialStep& operator=(const TrialStep&) = delete;
+
+    private:
+        R7QIMemAPI* const m_api;
+    };
+    void keepTries();
+
 private:
     // Closes the panel directly (without a main window) or covers it and asks the main window to slide it
     // out.
     void slideOut();
+
+    // A trial step ran since the tries were last kept or taken back.
+    bool m_tried = false;
 };

@@ -156,7 +156,10 @@ void LibraryVoice::setPart(int newPart, bool silent)
     using namespace LibraryVoiceDetail;
     // The previous target keeps its auditioned voice; the lit OK says so.
     if (auditioned)
+    {
         flashOk();
+        keepTries();
+    }
     part = newPart;
     auditioned = false;
     if (memAPI && validPart(part))
@@ -196,7 +199,10 @@ bool LibraryVoice::auditionVoice(quint32 bank, quint32 number)
         memAPI->MAPI_getVoiceMSBLSBFromBank(bank, &msb, &lsb) != 0)
         return false;
     sending = true;
-    (void)memAPI->MAPI_voiceChange(part, msb, lsb, number, true, false);
+    {
+        const TrialStep trial(*this);
+        (void)memAPI->MAPI_voiceChange(part, msb, lsb, number, true, false);
+    }
     sending = false;
     auditioned = true;
     return true;
@@ -285,6 +291,7 @@ void LibraryVoice::cancelClose()
     {
         // The completed change gives the part a fresh initial voice and clears its edit flag; the saved
         // blocks and flag go back over that, with MIDI held until the guard brings the instrument in line.
+        const TrialStep trial(*this);
         (void)memAPI->MAPI_voiceChange(part, unsigned(savedBankMsb), unsigned(savedBankLsb),
                                        unsigned(savedProgramNumber), true, false);
         std::optional<MainEditorIEditorExtensions::LateSynchronizer> batch;

@@ -137,6 +137,7 @@ void LibraryWave::programChange(int index)
     const WaveProgram wave = programs.at(index);
     const unsigned int flags = memAPI->MAPI_dirtyAllFlags(nullptr);
     const auto channel = static_cast<short>(part);
+    const TrialStep trial(*this);
     (void)memAPI->MAPI_setIndParam(waveSelectTable(element), kWaveSelect, channel, int(wave.bank), flags,
                                    IMemAPI::ePostUpdate);
     (void)memAPI->MAPI_setIndParam(waveNumberTable(element), kWaveNumber, channel, int(wave.number), flags,
@@ -178,6 +179,7 @@ void LibraryWave::cancelClose()
     using namespace LibraryWaveDetail;
     if (memAPI && changed)
     {
+        const TrialStep trial(*this);
         std::optional<MainEditorIEditorExtensions::LateSynchronizer> late;
         if (mainEditor)
             late.emplace(mainEditor, false);

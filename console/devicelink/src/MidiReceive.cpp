@@ -393,7 +393,10 @@ bool CMidiReceive::rcvBulkDump(int length, const unsigned char* bytes)
     }
     const bool accepted = result == 0;
     if (accepted && CBulkDump::isFavoriteFlagDump(length, bytes))
+    {
         setState(kEditFlag, kEditFlagAll, 1);
+        m_api->noteSavedStateChange();
+    }
     if (bytes[7] == kEditBufferFooterAdrs.high && bytes[8] == kEditBufferFooterAdrs.mid)
         (void)m_api->MAPI_initialVoiceParam(bytes[9]);
     if (CBulkDump::isFileDump(length, bytes))
@@ -518,6 +521,8 @@ bool CMidiReceive::rcvFavoritesFlagParameterChange(int length, const unsigned ch
     if (m_api->MAPI_receiveMIDI(length, bytes) != 0)
         return false;
     setState(kEditFlag, kEditFlagAll, 1);
+    // The favourites are saved with the document, though no value of the model holds them.
+    m_api->noteSavedStateChange();
     return true;
 }
 

@@ -1,6 +1,7 @@
 // Parameter blocks of the model, the compare references and the compare switches, and the initialisation of
 // single parameters and groups.
 #include <QMutexLocker>
+#include <QThread>
 
 #include <cstdint>
 #include <cstring>
@@ -47,9 +48,27 @@ private:
     bool& m_flag;
 };
 
+// Names the calling thread as the one exchanging a compare's data for the lifetime of the object: what it
+// changes is the compare's own doing, no change of the state.
+class CompareExchange
+{
+public:
+    explicit CompareExchange(std::atomic<quint64>& thread) : m_thread(thread)
+    {
+        m_thread = static_cast<quint64>(reinterpret_cast<quintptr>(QThread::currentThread()));
+    }
+    ~CompareExchange() { m_thread = 0; }
+    CompareExchange(const CompareExchange&) = delete;
+    CompareExchange& operator=(const CompareExchange&) = delete;
+
+private:
+    std::atomic<quint64>& m_thread;
+};
+
 } // namespace R7QBlocks
 
 using R7QBlocks::ClearedFlag;
+using R7QBlocks::CompareExchange;
 using R7QBlocks::kModeParam;
 using R7QBlocks::kMultiWithVoiceParams;
 using R7QBlocks::kMultiWithVoiceSize;
@@ -352,6 +371,7 @@ int R7QIMemAPI::MAPI_compareMultiParam(bool on)
         return kFailure;
     if (on == m_compareMulti)
         return kSuccess;
+    const CompareExchange exchange(m_compareThread);
     if (on)
         m_compareMulti = true;
     (void)MAPI_setUpdatesEnabled(false);
@@ -399,6 +419,7 @@ int R7QIMemAPI::MAPI_compareVoiceParam(int part, bool on)
         return kFailure;
     if (on == m_compareVoice)
         return kSuccess;
+    const CompareExchange exchange(m_compareThread);
     if (on)
         m_compareVoice = true;
     (void)MAPI_setUpdatesEnabled(false);

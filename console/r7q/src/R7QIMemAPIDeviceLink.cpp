@@ -56,6 +56,8 @@ void R7QIMemAPI::emitSelfCompare(bool on)
         QMutexLocker lock(apiMutex());
         m_selfCompare = on;
     }
+    if (on)
+        noteOperationBegins();
     auto* editor = qobject_cast<R7QQObject*>(MAPI_qself());
     if (!editor)
         return;

@@ -583,6 +583,8 @@ void R7QIMemAPI::emitSelfAudition(bool on)
         ApiLock lock(apiMutex());
         m_selfAudition = on;
     }
+    if (on)
+        noteOperationBegins();
     if (m_editor)
         emit m_editor->selfAudition(on);
 }
@@ -593,6 +595,8 @@ void R7QIMemAPI::emitSelfJob(bool on)
         ApiLock lock(apiMutex());
         m_selfJob = on;
     }
+    if (on)
+        noteOperationBegins();
     if (m_editor)
         emit m_editor->selfJob(on);
 }

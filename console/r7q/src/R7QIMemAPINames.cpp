@@ -153,6 +153,7 @@ int R7QIMemAPI::MAPI_setVoiceFavoritesFlag(unsigned int bank, unsigned int progr
     product->setVoiceFavoritesFlag(msb << 16 | lsb << 8 | program, on);
     (void)MAPI_setIndParam(EditorAddresses::kEditFlag, EditorAddresses::kEditFlagAll, 0, 1, 0xFFFFFFFFu,
                            ePostUpdate);
+    noteSavedStateChange();
     return kSuccess;
 }
 
@@ -165,6 +166,7 @@ int R7QIMemAPI::MAPI_clearAllVoiceFavoritesFlag()
     product->clearAllVoiceFavoritesFlag(!m_stopSendMidi.load());
     (void)MAPI_setIndParam(EditorAddresses::kEditFlag, EditorAddresses::kEditFlagAll, 0, 1, 0xFFFFFFFFu,
                            ePostUpdate);
+    noteSavedStateChange();
     QApplication::restoreOverrideCursor();
     return kSuccess;
 }

@@ -69,6 +69,13 @@ bool globalSystemParam(short param)
     return param == 1 || (param >= 10 && param <= 18);
 }
 
+// What the editor only looks at, though the document keeps it: no edit of the plug-in's state, no change the
+// plug-in's host hears of.
+bool lookedAt(short element, short param)
+{
+    return element == EditorAddresses::kPartSoloParam8 && param == EditorAddresses::kCurrentSelectPart;
+}
+
 // In voice mode, the multi-side elements a redirected change of the global kind belongs to.
 bool globalInVoiceMode(short element, short param)
 {
@@ -141,6 +148,7 @@ using R7QRouting::kVoiceCategory1Main;
 using R7QRouting::kVoiceCategory1Sub;
 using R7QRouting::kVoiceChange;
 using R7QRouting::kVoiceCommonParam8;
+using R7QRouting::lookedAt;
 using R7QRouting::threadKey;
 using R7QRouting::voiceOfPartZeroInVoiceMode;
 
@@ -278,8 +286,11 @@ void R7QIMemAPI::updateLeaf(void* node, std::int32_t index)
 
     if (assistant())
     {
-        const bool suppressed =
-            m_initialisingEffectBypass || m_loadingStream || m_changingMode || m_initialisingEditorData;
+        // A look and a library's try mark the document (kAll), but not the plug-in's state (kVST): the
+        // library marks that for the tries it keeps.
+        const bool suppressed = m_initialisingEffectBypass || m_loadingStream || m_changingMode ||
+                                m_initialisingEditorData || lookedAt(element, param) ||
+                                m_trialSteps.load() > 0;
         const auto mark = [this](short flag, short part)
         { (void)MAPI_setIndParam(R7QRouting::kEditFlag, flag, part, 1, R7QRouting::kAllFlags, ePostUpdate); };
         if (element == kSystemParam8 && globalSystemParam(param))
@@ -400,19 +411,38 @@ TMemLeaf R7QIMemAPI::leafFromParamID(quint32 id) const
 
 void R7QIMemAPI::vstParameterValueChange(short element, short param, short channel)
 {
-    if (!m_vstConnection.isSet() || m_compareMulti || m_compareVoice)
+    if (!m_vstConnection.isSet())
+        return;
+    // A compare exchanges the edited data for the compared and back: that is no change. While it runs the
+    // host hears no values, so what else changes (a global value, kept after the compare) reaches it as a
+    // change of its saved state only.
+    const bool comparing = m_compareMulti || m_compareVoice;
+    if (comparing && m_compareThread.load() == threadKey())
         return;
     int status = kFailure;
     const quint32 id = MAPI_getVSTParamID(element, param, channel, &status);
-    const bool parameter = status == kSuccess;
+    const bool parameter = status == kSuccess && !comparing;
     if (const VstConnectionLink::Use connection = m_vstConnection.use())
     {
-        // The plug-in follows every change of the state the host saves; a value the host has just set is
-        // the host's own and goes back to it as nothing more.
-        connection->editorChangeNotification(element, param, channel, parameter ? id : 0);
+        // The plug-in follows every change of the state the host saves but a look and a library's tries; a
+        // value the host has just set is the host's own and goes back to it as nothing more.
+        if (m_trialSteps.load() == 0 && !lookedAt(element, param))
+            connection->editorChangeNotification(element, param, channel, parameter ? id : 0);
         if (parameter && m_vstValueThread.load() != threadKey())
             connection->valueChangedNotification(id);
     }
+}
+
+void R7QIMemAPI::noteSavedStateChange()
+{
+    if (const VstConnectionLink::Use connection = m_vstConnection.use())
+        connection->editorSavedStateNotification();
+}
+
+void R7QIMemAPI::noteOperationBegins()
+{
+    if (const VstConnectionLink::Use connection = m_vstConnection.use())
+        connection->editorOperationNotification();
 }
 
 void R7QIMemAPI::setStreamLoading(bool loading)

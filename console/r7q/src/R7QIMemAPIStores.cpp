@@ -147,12 +147,16 @@ int R7QIMemAPI::MAPI_storeMixVoice(int part, VoiceBank::Bank bank, int number)
     // part -1: the edited voice (MAPI_storeVoice), selected on part 0 afterwards.
     if (part < -1 || part > 15)
         return kFailure;
+    bool stored = false;
     if (R7QAssistant* product = MAPI_getR7QAssistant())
     {
         ApiLock lock(apiMutex());
         // A refused store still selects the target voice on the instrument.
-        (void)(part < 0 ? product->storeVoice(bank, number) : product->storeMixVoice(part, bank, number));
+        stored = part < 0 ? product->storeVoice(bank, number) : product->storeMixVoice(part, bank, number);
     }
+    // The voice went into a user bank of the document.
+    if (stored)
+        noteSavedStateChange();
     unsigned int msb = 0;
     unsigned int lsb = 0;
     if (MAPI_getVoiceMSBLSBFromBank(static_cast<unsigned int>(bank), &msb, &lsb) != kSuccess)
@@ -188,6 +192,8 @@ int R7QIMemAPI::MAPI_setBankVoiceParam(const char* name, QByteArray& block, Voic
         if (!product->setBankVoiceParam(name, voice, bank, number))
             return kFailure;
     }
+    // A user bank is part of the document the plug-in's host saves, though no value of the model holds it.
+    noteSavedStateChange();
     if (online(*this))
         m_deviceLink->prepareSynchronousBulk(m_bulkSender, bank, number);
     return kSuccess;

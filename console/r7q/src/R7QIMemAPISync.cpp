@@ -101,11 +101,15 @@ QWidget* openSyncDialog(IClientServices* services)
 
 bool R7QIMemAPI::MAPI_trySetSyncReadyFlag()
 {
-    QMutexLocker lock(apiMutex());
-    bool free = true;
-    if (!m_syncReady.compare_exchange_strong(free, false))
-        return false;
-    m_resetSyncAtBulkEnd = false;
+    {
+        QMutexLocker lock(apiMutex());
+        bool free = true;
+        if (!m_syncReady.compare_exchange_strong(free, false))
+            return false;
+        m_resetSyncAtBulkEnd = false;
+    }
+    // Before the transfer brings anything: what it changes is judged by its result.
+    noteOperationBegins();
     return true;
 }
 

@@ -4,6 +4,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "platform/appserver/AppServer.h"
 
 namespace editor_state_watch
@@ -26,15 +28,11 @@ EditorStateWatch::EditorStateWatch(Snapshot snapshot, Tell tell, Busy busy)
     : m_snapshot(std::move(snapshot)), m_tell(std::move(tell)), m_busy(std::move(busy)),
       m_context(new Context(this))
 {
-    m_quiet = new QTimer(m_context);
-    m_quiet->setSingleShot(true);
-    m_quiet->setInterval(kQuietMs);
-    QObject::connect(m_quiet, &QTimer::timeout, m_context, [this] { takeInQuietly(); });
     m_retry = new QTimer(m_context);
     m_retry->setSingleShot(true);
     m_retry->setInterval(kBusyRetryMs);
     QObject::connect(m_retry, &QTimer::timeout, m_context, [this] { check(); });
-    // Made elsewhere, the context goes to the GUI thread with its timers.
+    // Made elsewhere, the context goes to the GUI thread with its timer.
     if (QThread* gui = CAppServer::guiThread(); gui && gui != m_context->thread())
         m_context->moveToThread(gui);
 }
@@ -45,15 +43,20 @@ EditorStateWatch::~EditorStateWatch()
     delete m_context;
 }
 
-void EditorStateWatch::noteChange(bool hostParameter)
+void EditorStateWatch::noteChange()
 {
     {
         std::lock_guard lock(m_mutex);
-        (hostParameter ? m_hostChange : m_ownChange) = true;
+        ++m_noted;
         if (m_checkPosted)
             return;
         m_checkPosted = true;
     }
+    post();
+}
+
+void EditorStateWatch::post()
+{
     // Always posted, also from the GUI thread: the changes of one step (the four words of a name, a voice's
     // hundreds of values) come together in one check.
     const TMarshallEvent::Call run = [](QObject* target) { static_cast<Context*>(target)->watch->check(); };
@@ -62,26 +65,70 @@ void EditorStateWatch::noteChange(bool hostParameter)
             m_context, [this] { check(); }, Qt::QueuedConnection);
 }
 
-void EditorStateWatch::settle()
+void EditorStateWatch::operationBegins()
 {
-    QByteArray now = m_snapshot();
+    unsigned id = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        // One under way takes this one in: both are judged together once the editor is no longer busy.
+        if (m_operation)
+            return;
+        m_operation = true;
+        m_operationReady = false;
+        id = ++m_operationId;
+    }
+    QByteArray before = m_snapshot();
+    bool postCheck = false;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_operation || m_operationId != id)
+            return;
+        m_before = std::move(before);
+        m_operationReady = true;
+        ++m_statesTaken;
+        m_notedBefore = m_noted;
+        m_untoldBefore = m_noted > m_heard;
+        m_heard = m_noted;
+        // The operation is judged when it has ended, changes noted or not (a transfer may bring only the
+        // contents of a user bank).
+        postCheck = !m_checkPosted;
+        m_checkPosted = true;
+    }
+    if (postCheck)
+        post();
+}
+
+std::uint64_t EditorStateWatch::mark() const
+{
     std::lock_guard lock(m_mutex);
-    ++m_generation;
-    m_known = std::move(now);
-    m_hasKnown = !m_known.isEmpty();
-    m_ownChange = false;
-    m_hostChange = false;
+    return m_noted;
+}
+
+void EditorStateWatch::settle(std::uint64_t mark, const QByteArray& saved)
+{
+    std::lock_guard lock(m_mutex);
+    m_heard = std::max(m_heard, std::min(mark, m_noted));
+    if (!m_operation)
+        return;
+    if (m_operationReady && !saved.isEmpty())
+    {
+        // The host holds what the operation had brought by then: the rest of it is judged against that.
+        m_before = saved;
+        m_untoldBefore = false;
+        m_notedBefore = std::max(m_notedBefore, mark);
+        return;
+    }
+    // A load or a start: the operation's state describes nothing the host holds. What follows is counted.
+    m_operation = false;
+    m_operationReady = false;
+    m_before.clear();
 }
 
 void EditorStateWatch::check()
 {
-    bool own = false;
-    bool host = false;
-    unsigned generation = 0;
-    const bool busy = m_busy && m_busy();
-    if (busy)
+    if (m_busy && m_busy())
     {
-        // The operation under way is one change, told when it has ended; its marks wait.
+        // What the busy time brings is one step, told (or judged) when it has ended; its marks wait.
         {
             std::lock_guard lock(m_mutex);
             m_checkPosted = false;
@@ -90,56 +137,65 @@ void EditorStateWatch::check()
             m_retry->start();
         return;
     }
-    {
-        std::lock_guard lock(m_mutex);
-        m_checkPosted = false;
-        std::swap(own, m_ownChange);
-        std::swap(host, m_hostChange);
-        generation = m_generation;
-        ++m_checks;
-    }
-    if (host && !m_quiet->isActive())
-        m_quiet->start();
-    if (!own)
-        return;
-    QByteArray now = m_snapshot();
-    if (now.isEmpty())
-        return;
+    bool judge = false;
+    unsigned id = 0;
+    std::uint64_t judged = 0;
     bool tell = false;
     {
         std::lock_guard lock(m_mutex);
-        if (generation != m_generation)
+        if (m_operation && !m_operationReady)
+        {
+            // Its state is still being taken on another thread: looked at again shortly.
+            m_checkPosted = false;
+            if (!m_retry->isActive())
+                m_retry->start();
             return;
-        tell = m_hasKnown && now != m_known;
-        m_known = std::move(now);
-        m_hasKnown = true;
-        if (tell)
-            ++m_told;
+        }
+        m_checkPosted = false;
+        ++m_checks;
+        judge = m_operation;
+        if (!judge)
+        {
+            tell = m_noted > m_heard;
+            m_heard = m_noted;
+        }
+        else
+        {
+            id = m_operationId;
+            judged = m_noted;
+        }
     }
-    if (tell)
-        m_tell();
-}
-
-void EditorStateWatch::takeInQuietly()
-{
-    unsigned generation = 0;
-    if (m_busy && m_busy())
+    if (judge)
+    {
+        const QByteArray after = m_snapshot();
+        bool again = false;
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_operation || m_operationId != id)
+                return;
+            ++m_statesTaken;
+            // No state on either side: the changes noted during the operation decide.
+            const bool differs =
+                m_before.isEmpty() || after.isEmpty() ? judged > m_notedBefore : after != m_before;
+            tell = m_untoldBefore || differs;
+            m_operation = false;
+            m_operationReady = false;
+            m_before.clear();
+            m_heard = std::max(m_heard, judged);
+            // A change noted while the state was taken is counted as any other.
+            again = m_noted > m_heard && !m_checkPosted;
+            m_checkPosted = m_checkPosted || again;
+        }
+        if (again)
+            post();
+    }
+    if (!tell)
         return;
     {
         std::lock_guard lock(m_mutex);
-        // A change of the editor's own waits for its check, which compares with what the host last heard.
-        if (m_ownChange)
-            return;
-        generation = m_generation;
+        ++m_told;
     }
-    QByteArray now = m_snapshot();
-    if (now.isEmpty())
-        return;
-    std::lock_guard lock(m_mutex);
-    if (generation != m_generation || m_ownChange)
-        return;
-    m_known = std::move(now);
-    m_hasKnown = true;
+    m_tell();
 }
 
 int EditorStateWatch::checks() const
@@ -152,4 +208,10 @@ int EditorStateWatch::told() const
 {
     std::lock_guard lock(m_mutex);
     return m_told;
+}
+
+int EditorStateWatch::statesTaken() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_statesTaken;
 }

@@ -47,10 +47,26 @@ constexpr std::int32_t kOk = VstServerStatus::kOk;
 constexpr std::int32_t kFailed = VstServerStatus::kFailed;
 
 // Editor parameters the server reads and writes (element, parameter).
-constexpr short kPartSolo = 16;
-// The master effect's level meter, an inside value of the editor's.
-constexpr short kMeter = 216;
-constexpr short kCurrentSelectPart = 1;
+constexpr short kPartSolo = EditorAddresses::kPartSoloParam8;
+constexpr short kCurrentSelectPart = EditorAddresses::kCurrentSelectPart;
+
+// Values whose change is no change of the state the host saves: the level meters (inside values of the
+// editor's that follow the sound), the edit marks (they follow the edits) and the editor's own state but its
+// mode. (What the editor only looks at, the memory API does not report.) A param of -1 stands for every param
+// of the element but `except` (-1: none).
+struct NoChange
+{
+    short element;
+    short param;
+    short except;
+};
+constexpr NoChange kNoChanges[] = {
+    {214, -1, -1},                                               // the insertion blocks' level meters
+    {216, -1, -1},                                               // the master effect's level meter
+    {217, -1, -1},                                               // the parts' insertion level meters
+    {EditorAddresses::kEditFlag, -1, -1},                        // the edit marks
+    {EditorAddresses::kEditorState, -1, EditorAddresses::kMode}, // the editor's state but its mode
+};
 
 // Preferences read here.
 constexpr int kAutoSync = EditorAddresses::kPrefAutoSyncStart;
@@ -127,7 +143,7 @@ using vst_editor_connect::kCurrentSelectPart;
 using vst_editor_connect::kFailed;
 using vst_editor_connect::kKeyPress;
 using vst_editor_connect::kKeyRelease;
-using vst_editor_connect::kMeter;
+using vst_editor_connect::kNoChanges;
 using vst_editor_connect::kOk;
 using vst_editor_connect::kPartSolo;
 using vst_editor_connect::kQuestionButtonWidth;
@@ -135,6 +151,7 @@ using vst_editor_connect::kShowCommand;
 using vst_editor_connect::kStartMode;
 using vst_editor_connect::kStopTransferQuestion;
 using vst_editor_connect::kWindowRect;
+using vst_editor_connect::NoChange;
 using vst_editor_connect::persistStream;
 
 // --- life ------------------------------------------------------------------------------------------------
@@ -217,7 +234,7 @@ std::int32_t CVSTEditorConnect::initialize()
 {
     const std::int32_t status = m_component ? m_component->VST_MPConnect() : kFailed;
     if (m_stateWatch)
-        m_stateWatch->settle();
+        m_stateWatch->settleNow();
     return status;
 }
 
@@ -386,12 +403,25 @@ void CVSTEditorConnect::valueChangedNotification(std::uint32_t parameterId)
 
 void CVSTEditorConnect::editorChangeNotification(short element, short param, short, std::uint32_t parameterId)
 {
-    if (!m_editorConnected.load() || !m_stateWatch)
+    // A parameter's value reaches the host as that parameter.
+    if (parameterId != 0 || !m_editorConnected.load() || !m_stateWatch)
         return;
-    // The edit marks follow the edits, the meters the sound; of the editor's state only its mode is saved.
-    if (element == kEditFlag || element == kMeter || (element == kEditorState && param != kMode))
-        return;
-    m_stateWatch->noteChange(parameterId != 0);
+    for (const NoChange& row : kNoChanges)
+        if (element == row.element && (param == row.param || (row.param < 0 && param != row.except)))
+            return;
+    m_stateWatch->noteChange();
+}
+
+void CVSTEditorConnect::editorSavedStateNotification()
+{
+    if (m_editorConnected.load() && m_stateWatch)
+        m_stateWatch->noteChange();
+}
+
+void CVSTEditorConnect::editorOperationNotification()
+{
+    if (m_editorConnected.load() && m_stateWatch)
+        m_stateWatch->operationBegins();
 }
 
 void CVSTEditorConnect::changeLatencyTrigger()
@@ -593,7 +623,7 @@ void CVSTEditorConnect::connectSimpleNotifier()
     if (m_observers)
         m_observers->connectSimpleNotifier();
     if (m_stateWatch)
-        m_stateWatch->settle();
+        m_stateWatch->settleNow();
 }
 
 std::int32_t CVSTEditorConnect::getValueStepCount(std::uint32_t parameterId)
@@ -677,6 +707,8 @@ const VstByteBlock* CVSTEditorConnect::getSaveData()
     IPersistStream* persist = persistStream(m_component);
     if (!persist)
         return &m_stateBuffer;
+    // Counted before the state is taken: a change noted from here on may be missing from it, and stays news.
+    const std::uint64_t mark = m_stateWatch ? m_stateWatch->mark() : 0;
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     auto* stream = new ClientIStream(nullptr, IID_IUnknown, false);
@@ -694,9 +726,9 @@ const VstByteBlock* CVSTEditorConnect::getSaveData()
     }
     const QByteArray& bytes = buffer.data();
     m_stateBuffer.assign(bytes.constBegin(), bytes.constEnd());
-    // The host holds this state now: what changes from here on is news to it.
+    // The host holds these bytes now (after their length field, the state as savedStateNow takes it).
     if (m_stateWatch)
-        m_stateWatch->settle();
+        m_stateWatch->settle(mark, bytes.mid(4));
     return &m_stateBuffer;
 }
 
@@ -814,7 +846,7 @@ std::int32_t CVSTEditorConnect::doLoadData(const void* bytes, std::uint32_t leng
         {
             // The host holds the state it has just handed over; a synchronisation that changes it is news.
             if (m_stateWatch)
-                m_stateWatch->settle();
+                m_stateWatch->settleNow();
             vstSyncronizing();
         }
     }

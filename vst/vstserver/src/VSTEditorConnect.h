@@ -105,9 +105,13 @@ public:
     void changeLatencyTrigger() override;
     bool isAudioPortConnectNecessaryHost() override;
     // The plug-in hears once, on the GUI thread, of each step that changed the state the host saves beyond
-    // its parameters (the edit marks, the meters and the editor's passing state are no such change).
+    // its parameters (EditorStateWatch). A value carried by a parameter reaches the host as that parameter;
+    // the edit marks, the meters and the editor's passing state are no change.
     void editorChangeNotification(short element, short param, short channel,
                                   std::uint32_t parameterId) override;
+    void editorSavedStateNotification() override;
+    // The state is taken on the caller's thread before the operation begins.
+    void editorOperationNotification() override;
 
     // --- the server's own operations ---
     // Resets the editor's data for the next plug-in (a disconnect).
@@ -134,8 +138,8 @@ public:
     bool isStartSyncPending() const { return m_startSyncPending.load(); }
     // The status of the last state load (0 before any).
     std::int32_t lastLoadStatus() const { return m_lastLoadStatus.load(); }
-    // The state as the host would save it now (the preferences and the document, without the frame); empty
-    // without a memory API or when it cannot be written.
+    // The state as the host would save it now (the preferences and the document: getSaveData's bytes after
+    // their length field); empty without a memory API or when it cannot be written. Any thread.
     QByteArray savedStateNow() const;
     EditorStateWatch* stateWatch() const { return m_stateWatch.get(); }
 

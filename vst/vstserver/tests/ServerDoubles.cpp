@@ -70,6 +70,12 @@ void Log::clear()
     m_entries.clear();
 }
 
+int RecordingPrefs::writeToStream(QDataStream& stream)
+{
+    stream << QStringLiteral("editor state");
+    return 0;
+}
+
 QVariant RecordingPrefs::getProperty(int key) const
 {
     std::lock_guard lock(m_mutex);
@@ -180,8 +186,27 @@ bool RecordingMemAPI::MAPI_isVoiceMode() const
 int RecordingMemAPI::MAPI_saveViaStream(QDataStream& stream)
 {
     log.add("saveViaStream");
-    stream << QStringLiteral("editor state");
+    (void)prefs.writeToStream(stream);
+    QByteArray document;
+    (void)getR7QEditorFileData(document);
+    stream.writeRawData(document.constData(), static_cast<int>(document.size()));
+    if (duringSave)
+        duringSave();
     return 0;
+}
+
+bool RecordingMemAPI::getR7QEditorFileData(QByteArray& file)
+{
+    ++documentsWritten;
+    std::lock_guard lock(m_mutex);
+    file = m_document;
+    return true;
+}
+
+void RecordingMemAPI::setDocument(const QByteArray& text)
+{
+    std::lock_guard lock(m_mutex);
+    m_document = text;
 }
 
 int RecordingMemAPI::MAPI_loadViaStream(QDataStream& stream)
@@ -192,6 +217,8 @@ int RecordingMemAPI::MAPI_loadViaStream(QDataStream& stream)
     QString text;
     stream >> text;
     loaded = text.toUtf8();
+    if (duringLoad)
+        duringLoad();
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -56,7 +57,8 @@ public:
     QUuid getGUID(bool) const override { return {}; }
     int setProperty(int key, const QVariant& value) override;
     int getClientInfo(IMPClientInfo**) override { return 0; }
-    int writeToStream(QDataStream&) override { return 0; }
+    // The preferences' part of the state: the text "editor state".
+    int writeToStream(QDataStream& stream) override;
     int readFromStream(QDataStream&) override { return 0; }
     int getDefaultPreferences(QSettings&) override { return 0; }
     int setDefaultPreferences(QSettings&) override { return 0; }
@@ -122,7 +124,12 @@ public:
     int MAPI_setVSTParam(quint32 id, int value) override;
     bool MAPI_isVoiceMode() const override;
 
+    // The state stream: the preferences' part, then the document's text, as the product's; duringSave, when
+    // set, runs after the bytes are written (on the saving thread).
     int MAPI_saveViaStream(QDataStream& stream) override;
+    // The document as the state holds it: the text the test sets.
+    bool getR7QEditorFileData(QByteArray& file) override;
+    void setDocument(const QByteArray& text);
     int MAPI_loadViaStream(QDataStream& stream) override;
     // Takes every state unless told to refuse it with a reason.
     QString checkSavedState(const QByteArray&, int, QDataStream::ByteOrder, qsizetype*) override
@@ -173,12 +180,16 @@ public:
     std::atomic<int> voiceChangeStatus{0};
     // The names MAPI_getVoiceName answers, by (bank, number).
     std::map<std::pair<unsigned int, unsigned int>, QString> voiceNames;
-    QByteArray loaded;    // what the last successful load read
-    QString stateRefusal; // set by the test on the thread that loads, before the load
+    QByteArray loaded;                    // what the last successful load read
+    QString stateRefusal;                 // set by the test on the thread that loads, before the load
+    std::function<void()> duringSave;     // set by the test before the save
+    std::function<void()> duringLoad;     // run by a load that takes the state, before it answers
+    std::atomic<int> documentsWritten{0}; // the document's text handed out (getR7QEditorFileData)
 
 private:
     mutable std::mutex m_mutex;
     std::map<std::tuple<short, short, short>, int> m_params;
+    QByteArray m_document;
     std::atomic<int> m_references{1};
 };
 

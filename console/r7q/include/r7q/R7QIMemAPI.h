@@ -458,6 +458,14 @@ public:
         return m_compareMulti || m_compareVoice || m_selfCompare || m_selfAudition || m_selfJob;
     }
     bool isSyncReady() const { return m_syncReady.load(); }
+    // What the plug-in's host saves, followed for it. noteSavedStateChange: the editor changed it by a road
+    // no value of the model carries (a user bank's voice, a favourite flag, a preference). A trial step: a
+    // library tries an entry on a part (an audition) or takes its tries back; what changes meanwhile, on any
+    // thread (the instrument's answer too), is no change of that state and no edit of the plug-in's (kVST):
+    // the library marks and tells the tries it keeps. Steps nest. Any thread.
+    void noteSavedStateChange();
+    void beginTrialStep() { ++m_trialSteps; }
+    void endTrialStep() { --m_trialSteps; }
     // Takes the sync token as soon as it is free, waiting for its release (woken by MAPI_resetSyncReadyFlag)
     // at most limitMs, or until abandon (when given) is set and wakeSyncReadyWaiters called; true when taken.
     // Never on the GUI thread, whose holders give the token back there.
@@ -553,9 +561,14 @@ public:
     // The process's count of memory APIs initialised (the last instance number given).
     static int instanceCount();
 
-    // The host notification of one change: the plug-in connection hears of it, unless a compare runs, the
-    // change comes from the host itself (MAPI_setVSTParam on this thread) or the address has no plug-in id.
+    // The host notification of one change: the plug-in connection hears of it as a change of the saved state,
+    // unless it is a compare's own exchange, a trial step's or a look (the part selected); and as a value,
+    // unless a compare runs, the change comes from the host itself (MAPI_setVSTParam on this thread) or the
+    // address has no plug-in id.
     void vstParameterValueChange(short element, short param, short channel);
+    // The plug-in connection hears that an operation begins whose result tells whether it changed the state
+    // the host saves (a transfer, the instrument's compare, audition or job).
+    void noteOperationBegins();
 
     // A part's voice change: set between the instrument's change trigger and its execution (and by an
     // editor voice selection); while it is set, edits of the part's voice do not mark the part's voice
@@ -672,6 +685,10 @@ private:
     QHash<TMemProxy*, QList<TypeChangeSlot>> m_typeChangeReceivers;
     // The thread applying a plug-in value; 0 when none.
     std::atomic<quint64> m_vstValueThread{0};
+    // The thread exchanging a compare's data (the edited and the compared); 0 when none.
+    std::atomic<quint64> m_compareThread{0};
+    // The trial steps running.
+    std::atomic<int> m_trialSteps{0};
     // Effect-type leaves by address, and their type indexes.
     QHash<short, QHash<short, QHash<short, void*>>> m_typeMap;
     QHash<void*, int> m_typeIndexMap;

@@ -10,7 +10,8 @@ namespace EditorAddresses
 // The instrument's memory.
 inline constexpr short kSystemParam8 = 1;
 inline constexpr short kPartSoloParam8 = 16;
-inline constexpr short kMultiPartVoice = 48; // a part's voice:
+inline constexpr short kCurrentSelectPart = 1; // the part selected: looked at, though the document keeps it
+inline constexpr short kMultiPartVoice = 48;   // a part's voice:
 inline constexpr short kBankSelectMsb = 1;
 inline constexpr short kBankSelectLsb = 2;
 inline constexpr short kProgramNumber = 3;

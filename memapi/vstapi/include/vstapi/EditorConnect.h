@@ -103,9 +103,11 @@ public:
     virtual void changeLatencyTrigger() = 0;                                                       // 9
     virtual bool isAudioPortConnectNecessaryHost() = 0;                                            // 10
     virtual VSTHostType::HostType getVSTHostType() = 0;                                            // 11
-    // 12: a value of the editor's model changed (on the thread of the change, outside a compare): its address
-    // and, when a plug-in parameter carries it, that parameter's id (else 0). A connection that does not
-    // follow the editor's state leaves it as it is.
+    // 12: a value of the editor's model changed, on the thread of the change: its address and, when a plug-in
+    // parameter carries it and the host hears it as that parameter, that parameter's id (else 0). A compare's
+    // own exchange of the compared data and a library's tries are not reported; during a compare the host
+    // hears no values, so the other changes come with 0. A connection that does not follow the editor's state
+    // leaves them as they are.
     virtual void editorChangeNotification(short element, short param, short channel,
                                           std::uint32_t parameterId)
     {
@@ -114,6 +116,13 @@ public:
         (void)channel;
         (void)parameterId;
     }
+    // 13: the editor changed what the host saves by a road no value of its model carries (a user bank's
+    // voice, a favourite flag, a preference). On the thread of the change.
+    virtual void editorSavedStateNotification() {}
+    // 14: an operation begins whose result alone tells whether it changed what the host saves: a transfer
+    // takes the instrument's link, or the instrument begins its own compare, audition or job. On the thread
+    // that begins it, before the operation changes anything; it is judged once the editor is no longer busy.
+    virtual void editorOperationNotification() {}
 
 protected:
     ~VstIVstConnect() = default;

@@ -1,0 +1,591 @@
+// What the host hears of the editor's state beyond its parameters: once for each step that changed what it
+// saves, by every road the editor changes it, and nothing for what is only looked at, for an operation that
+// found what the editor held, or for its own save and load. With a recording memory API (the steps as the
+// server's interface sees them, a change while the host takes the state), and over the real component and
+// product memory API with the simulated instrument (the roads themselves).
+#include <QApplication>
+#include <QKeyEvent>
+#include <QUuid>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ServerDoubles.h"
+#include "ServerTestSupport.h"
+#include "VSTEditorConnect.h"
+#include "assistant/Assistant.h"
+#include "cma/AdditionalModel.h"
+#include "message/CoreModel.h"
+#include "platform/midi/MidiLoopback.h"
+#include "platform/testsupport/FakeHostView.h"
+#include "r7q/R7QIMemAPI.h"
+#include "siminstrument/SimInstrument.h"
+
+namespace state_watch_test
+{
+
+using ServerTest::Log;
+using ServerTest::RecordingController;
+using ServerTest::RecordingMemAPI;
+using ServerTest::RecordingServerScope;
+using ServerTest::spinUntil;
+
+constexpr const char* kTold = "controller editorStateChanged";
+constexpr unsigned int kAllFlags = 0xFFFFFFFFu;
+
+// Turns of the GUI thread's loop for the time given, whatever happens: longer than a step takes to be told
+// and an ended operation to be judged (the watch looks again every 100 ms while the editor is busy).
+void turnFor(int milliseconds)
+{
+    (void)spinUntil([] { return false; }, milliseconds);
+}
+
+// --- the steps as the server's interface sees them ---------------------------------------------------------
+
+class Steps : public testing::Test
+{
+public:
+    void SetUp() override
+    {
+        server = scope.makeServer();
+        api = scope.lastMade();
+        ASSERT_NE(api, nullptr);
+        server->setVstControllerInterface(&controller);
+        api->setDocument("document 1");
+        log.clear();
+    }
+    void TearDown() override { server->release(); }
+    int told() const { return static_cast<int>(log.starting(kTold).size()); }
+    // A value of the model changed, as the memory API reports it (parameter id 0: no host parameter).
+    void value(short element, short param, short channel, std::uint32_t id = 0)
+    {
+        server->editorChangeNotification(element, param, channel, id);
+    }
+
+    Log log;
+    RecordingServerScope scope{log};
+    CVSTEditorConnect* server = nullptr;
+    RecordingMemAPI* api = nullptr;
+    RecordingController controller{log};
+};
+
+struct StepRow
+{
+    const char* name;
+    std::function<void(Steps&)> run;
+    int told;
+};
+
+class StepTable : public Steps, public testing::WithParamInterface<StepRow>
+{
+};
+
+TEST_P(StepTable, TheHostIsToldOnceForAStepThatChangedItsStateAndNothingOtherwise)
+{
+    GetParam().run(*this);
+    turnFor(300);
+    EXPECT_EQ(told(), GetParam().told);
+}
+
+// A transfer from the instrument holds the link from the token's taking to its release; what it brings
+// arrives meanwhile (on the receive thread).
+void transfer(Steps& s, const std::function<void()>& brings)
+{
+    ASSERT_TRUE(s.api->MAPI_trySetSyncReadyFlag());
+    std::thread([&] { brings(); }).join();
+    turnFor(250);
+    EXPECT_EQ(s.told(), 0) << "told while the transfer ran";
+    (void)s.api->MAPI_resetSyncReadyFlag();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, StepTable,
+    testing::Values(StepRow{"AVoiceValue", [](Steps& s) { s.value(67, 3, 0); }, 1},
+                    StepRow{"ANameOfTwentyLettersInOneTurn",
+                            [](Steps& s)
+                            {
+                                for (int letter = 0; letter < 20; ++letter)
+                                    s.value(61, 1, 0);
+                            },
+                            1},
+                    StepRow{"TwoEditsInTwoTurns",
+                            [](Steps& s)
+                            {
+                                s.value(67, 3, 0);
+                                turnFor(100);
+                                s.value(67, 4, 0);
+                            },
+                            2},
+                    StepRow{"TheEditorsMode", [](Steps& s) { s.value(220, 1, 0); }, 1},
+                    StepRow{"AHostParameter", [](Steps& s) { s.value(50, 12, 0, 50012000); }, 0},
+                    StepRow{"TheTabAndThePartBarOfTheEditorsState",
+                            [](Steps& s)
+                            {
+                                s.value(220, 6, 0);
+                                s.value(220, 7, 0);
+                                s.value(220, 9, 0);
+                            },
+                            0},
+                    StepRow{"MetersAndEditMarks",
+                            [](Steps& s)
+                            {
+                                s.value(214, 1, 1);
+                                s.value(216, 1, 0);
+                                s.value(217, 1, 1);
+                                s.value(219, 1, 0);
+                                s.value(219, 5, 0);
+                            },
+                            0},
+                    StepRow{"AUserBankVoiceOrAPreference",
+                            [](Steps& s) { s.server->editorSavedStateNotification(); }, 1},
+                    StepRow{"ATransferThatFindsWhatTheEditorHolds",
+                            [](Steps& s)
+                            {
+                                transfer(s,
+                                         [&]
+                                         {
+                                             // The instrument's values are announced, changed or not.
+                                             for (short param = 2; param < 10; ++param)
+                                                 s.value(1, param, 0);
+                                         });
+                            },
+                            0},
+                    StepRow{"ATransferThatBringsAnotherDocument",
+                            [](Steps& s)
+                            {
+                                transfer(s,
+                                         [&]
+                                         {
+                                             s.api->setDocument("document 2");
+                                             s.value(1, 2, 0);
+                                         });
+                            },
+                            1},
+                    StepRow{"ATransferThatBringsOnlyAUserBank",
+                            [](Steps& s) { transfer(s, [&] { s.api->setDocument("document 2"); }); }, 1},
+                    StepRow{"ATransferAfterAnEditNotYetTold",
+                            [](Steps& s)
+                            {
+                                s.value(67, 3, 0);
+                                transfer(s, [&] { s.value(1, 2, 0); });
+                            },
+                            1}),
+    [](const testing::TestParamInfo<StepRow>& info) { return std::string(info.param.name); });
+
+TEST_F(Steps, AChangeThatLandsWhileTheHostTakesTheStateIsToldAfterIt)
+{
+    // The instrument changes a value on its thread once the state's bytes are written, before the save
+    // returns to the host.
+    api->duringSave = [&]
+    {
+        std::thread(
+            [&]
+            {
+                api->setDocument("document 2");
+                value(67, 3, 0);
+            })
+            .join();
+    };
+    api->documentsWritten = 0;
+    const VstByteBlock saved = *server->getSaveData();
+    api->duringSave = nullptr;
+    EXPECT_EQ(api->documentsWritten.load(), 1) << "the document written more than once for one save";
+    ASSERT_GT(saved.size(), 4u);
+    EXPECT_TRUE(spinUntil([&] { return told() > 0; }, 2000));
+    turnFor(200);
+    EXPECT_EQ(told(), 1);
+    // The host's bytes hold the document as it was when they were taken.
+    const QByteArray bytes(reinterpret_cast<const char*>(saved.data()), static_cast<qsizetype>(saved.size()));
+    EXPECT_TRUE(bytes.endsWith("document 1"));
+}
+
+TEST_F(Steps, AHostsSaveTakesTheStateOnceAndItsBytesAreTheStateAnOperationIsJudgedBy)
+{
+    // A transfer runs; the host saves meanwhile: what the transfer brought until then is the host's.
+    ASSERT_TRUE(api->MAPI_trySetSyncReadyFlag());
+    api->setDocument("document 2");
+    value(1, 2, 0);
+    log.clear();
+    api->documentsWritten = 0;
+    const VstByteBlock saved = *server->getSaveData();
+    EXPECT_EQ(api->documentsWritten.load(), 1);
+    const QByteArray payload(reinterpret_cast<const char*>(saved.data()) + 4,
+                             static_cast<qsizetype>(saved.size() - 4));
+    EXPECT_EQ(payload, server->savedStateNow());
+    // The rest of the transfer finds what the host saved.
+    value(1, 3, 0);
+    (void)api->MAPI_resetSyncReadyFlag();
+    turnFor(400);
+    EXPECT_EQ(told(), 0);
+}
+
+TEST_F(Steps, TheHostsLoadIsNoChange)
+{
+    const VstByteBlock saved = *server->getSaveData();
+    turnFor(50);
+    log.clear();
+    // The state loaded changes the editor's values as it goes.
+    api->duringLoad = [&] { value(67, 3, 0); };
+    ASSERT_EQ(server->setLoadData(saved.data(), static_cast<std::uint32_t>(saved.size())), 0);
+    api->duringLoad = nullptr;
+    turnFor(300);
+    EXPECT_EQ(told(), 0);
+}
+
+// --- the roads, over the real component with the simulated instrument -------------------------------------
+
+namespace Loopback = Platform::MidiLoopback;
+
+// The main editor add-on's window (its class id and entry), when it is open.
+const QUuid kMainEditorClass(QStringLiteral("{95304B36-33F5-4803-B8D7-8DFFC9E2C22B}"));
+
+class Roads : public testing::Test
+{
+public:
+    // One editor for the suite, its ports on the instrument's and its main window open in a host's view.
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(Loopback::active()) << "the tests run with TARNLOW_MIDI_DRIVER=loopback";
+        SimInstrument::Settings settings;
+        settings.model = 'B';
+        settings.heartbeatInterval = std::chrono::milliseconds(100);
+        s_instrument = new SimInstrument::Instrument(settings);
+        testing::internal::CaptureStderr();
+        s_server = new CVSTEditorConnect;
+        const std::int32_t initialized = s_server->initialize();
+        testing::internal::GetCapturedStderr();
+        ASSERT_EQ(initialized, 0);
+        // The standalone program's server takes the instrument's ports from the MIDI layer. Heard, the editor
+        // stays offline (a user bank's voice written online waits for the instrument's bulk handshake, which
+        // is not what is looked at here) unless a step needs it online.
+        s_server->setVSTHostType(VSTHostType::kStandaloneHost);
+        s_server->reflectionMidiAudioPortPreferences(true);
+        R7QIMemAPI* api = s_server->memApi();
+        ASSERT_TRUE(spinUntil([&] { return api->MAPI_getIndParam(220, 4, 0, false, nullptr) == 1; }, 30000))
+            << "the instrument is never heard";
+        s_server->setVSTHostType(VSTHostType::kDAWHost);
+        s_view = new TestSupport::FakeHostView;
+        const tagRECT rect{0, 0, 1014, 679};
+        ASSERT_EQ(s_server->createEditorWindow(reinterpret_cast<void*>(s_view->handle()), rect), 0);
+        ASSERT_EQ(s_server->showEditorWindow(), 0);
+        s_view->window()->show();
+        ASSERT_TRUE(spinUntil([&] { return s_server->isMainEditorDisplayed(); }));
+    }
+    static void TearDownTestSuite()
+    {
+        if (s_server)
+        {
+            s_server->closeEditorWindow();
+            s_server->release();
+        }
+        s_server = nullptr;
+        delete s_view;
+        s_view = nullptr;
+        QCoreApplication::processEvents();
+        delete s_instrument;
+        s_instrument = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_NE(s_server, nullptr);
+        server = s_server;
+        api = server->memApi();
+        server->setVstControllerInterface(&controller);
+        QWidget* found = nullptr;
+        api->MAPI_cs()->CS_isEditorOpened(kMainEditorClass, 1, &found);
+        ASSERT_NE(found, nullptr);
+        window = found;
+        // Whatever the suite's last step left is told before this one.
+        online(false);
+        ASSERT_TRUE(spinUntil([&] { return api->isSyncReady() && !api->isBusy(); }));
+        turnFor(300);
+        log.clear();
+    }
+    void TearDown() override { server->setVstControllerInterface(nullptr); }
+
+    int told() const { return static_cast<int>(log.starting(kTold).size()); }
+    // Online as after a synchronisation (the editor hears the instrument's panel), or heard but offline.
+    void online(bool on) { set(220, 4, 0, on ? 2 : 1); }
+    int get(short element, short param, short channel) const
+    {
+        return api->MAPI_getIndParam(element, param, channel, false, nullptr);
+    }
+    void set(short element, short param, short channel, int value)
+    {
+        ASSERT_EQ(api->MAPI_setIndParam(element, param, channel, value, kAllFlags, IMemAPI::ePostUpdate), 0);
+    }
+    // The voice data of a bank's place (a user bank's place may be empty).
+    QByteArray voiceAt(VoiceBank::Bank bank, int number) const
+    {
+        QByteArray voice;
+        EXPECT_EQ(api->MAPI_getBankVoiceParam(voice, bank, number), 0);
+        return voice;
+    }
+    // A voice into a user bank's place, under a name, as the library and the import write it.
+    void writeVoice(QByteArray voice, const char* name, VoiceBank::Bank bank, int number)
+    {
+        ASSERT_EQ(api->MAPI_setBankVoiceParam(name, voice, bank, number), 0);
+    }
+    // The voice library opened on the part selected, its bank list shown and given the keys.
+    QWidget* openVoiceLibrary()
+    {
+        invoke("voiceLibrary");
+        invoke("screenShift", Q_ARG(bool, true), Q_ARG(int, 0));
+        QWidget* list = nullptr;
+        EXPECT_TRUE(spinUntil(
+            [&]
+            {
+                list = visibleChild("CLibraryList");
+                return list != nullptr;
+            }));
+        if (list)
+            list->setFocus(Qt::OtherFocusReason);
+        return list;
+    }
+    // Down pressed and released in the list: the cursor moves on, and the voice there is auditioned on the
+    // part once the keys rest.
+    static void cursorDown(QWidget* list)
+    {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(list, &press);
+        QApplication::sendEvent(list, &release);
+    }
+    // The library panel's end: "decideClose" (OK) or "cancelClose" (Cancel); false when it stays open.
+    bool endLibrary(const char* slot)
+    {
+        QWidget* panel = visibleChild("LibraryVoice");
+        if (!panel || !QMetaObject::invokeMethod(panel, slot, Qt::DirectConnection))
+            return false;
+        return spinUntil([&] { return visibleChild("LibraryVoice") == nullptr; });
+    }
+    QWidget* visibleChild(const char* className) const
+    {
+        for (QWidget* child : window->findChildren<QWidget*>())
+            if (qstrcmp(child->metaObject()->className(), className) == 0 && child->isVisible())
+                return child;
+        return nullptr;
+    }
+    // The voice library's audition of the voice one place on from the part's, which stands on the part.
+    void tryNextVoice(int part)
+    {
+        QWidget* list = openVoiceLibrary();
+        ASSERT_NE(list, nullptr);
+        const int program = get(48, 3, static_cast<short>(part));
+        cursorDown(list);
+        ASSERT_TRUE(spinUntil([&] { return get(48, 3, static_cast<short>(part)) != program; }))
+            << "no voice was auditioned";
+    }
+    // A slot of the main window, called as its controls call it.
+    void invoke(const char* slot, QGenericArgument a = {}, QGenericArgument b = {}, QGenericArgument c = {})
+    {
+        ASSERT_TRUE(QMetaObject::invokeMethod(window, slot, Qt::DirectConnection, a, b, c)) << slot;
+    }
+
+    static SimInstrument::Instrument* s_instrument;
+    static CVSTEditorConnect* s_server;
+    static TestSupport::FakeHostView* s_view;
+    Log log;
+    RecordingController controller{log};
+    CVSTEditorConnect* server = nullptr;
+    R7QIMemAPI* api = nullptr;
+    QWidget* window = nullptr;
+};
+
+SimInstrument::Instrument* Roads::s_instrument = nullptr;
+CVSTEditorConnect* Roads::s_server = nullptr;
+TestSupport::FakeHostView* Roads::s_view = nullptr;
+
+struct RoadRow
+{
+    const char* name;
+    std::function<void(Roads&)> run;
+    int told;
+};
+
+class RoadTable : public Roads, public testing::WithParamInterface<RoadRow>
+{
+};
+
+TEST_P(RoadTable, EachRoadThatChangesTheSavedStateTellsTheHostOnceAndALookTellsItNothing)
+{
+    GetParam().run(*this);
+    if (GetParam().told > 0)
+        EXPECT_TRUE(spinUntil([&] { return told() > 0; }, 10000));
+    // Long enough for a second tell, or a first one of a look, to come.
+    turnFor(400);
+    EXPECT_EQ(told(), GetParam().told);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, RoadTable,
+    testing::Values(
+        RoadRow{"AVoiceValueThatIsNoHostParameter",
+                [](Roads& r) { r.set(67, 3, 0, r.get(67, 3, 0) == 0 ? 1 : 0); }, 1},
+        // File > Import, then the voice dragged onto a user bank's place: the voice written there, the
+        // editor's data marked edited.
+        RoadRow{"AnImportIntoAUserBank",
+                [](Roads& r)
+                {
+                    r.writeVoice(r.voiceAt(VoiceBank::kNormalPreset1, 7), "Imported", VoiceBank::kNormalUser1,
+                                 5);
+                    r.set(219, 1, 0, 1);
+                    (void)r.api->MAPI_synchronousBulkSendStart();
+                },
+                1},
+        // The library's paste: each copied entry into the places from the one chosen on.
+        RoadRow{"ALibraryPaste",
+                [](Roads& r)
+                {
+                    r.writeVoice(r.voiceAt(VoiceBank::kNormalPreset2, 9), "Pasted", VoiceBank::kNormalUser2,
+                                 0);
+                    (void)r.api->MAPI_synchronousBulkSendStart();
+                },
+                1},
+        // A whole bank dropped from another window: every entry into the folder's places in order.
+        RoadRow{"ADropOfAWholeBank",
+                [](Roads& r)
+                {
+                    for (int number = 0; number < 4; ++number)
+                        r.writeVoice(r.voiceAt(VoiceBank::kNormalPreset3, number), "Dropped",
+                                     VoiceBank::kNormalUser3, number);
+                    (void)r.api->MAPI_synchronousBulkSendStart();
+                },
+                1},
+        // A drag within a bank: the voices between the places shift, the moved one lands.
+        RoadRow{"ADragMoveWithinABank",
+                [](Roads& r)
+                {
+                    r.writeVoice(r.voiceAt(VoiceBank::kNormalPreset1, 1), "First", VoiceBank::kNormalUser4,
+                                 0);
+                    r.writeVoice(r.voiceAt(VoiceBank::kNormalPreset1, 2), "Second", VoiceBank::kNormalUser4,
+                                 1);
+                    (void)r.api->MAPI_synchronousBulkSendStart();
+                    ASSERT_TRUE(spinUntil([&] { return r.api->isSyncReady() && r.told() > 0; }));
+                    turnFor(300);
+                    r.log.clear();
+                    const QByteArray first = r.voiceAt(VoiceBank::kNormalUser4, 0);
+                    r.writeVoice(r.voiceAt(VoiceBank::kNormalUser4, 1), "Second", VoiceBank::kNormalUser4, 0);
+                    r.writeVoice(first, "First", VoiceBank::kNormalUser4, 1);
+                    (void)r.api->MAPI_synchronousBulkSendStart();
+                },
+                1},
+        RoadRow{"AFavouriteFlagFromTheEditor",
+                [](Roads& r)
+                {
+                    bool on = false;
+                    ASSERT_EQ(r.api->MAPI_getVoiceFavoritesFlag(VoiceBank::kNormalPreset1, 3, &on), 0);
+                    ASSERT_EQ(r.api->MAPI_setVoiceFavoritesFlag(VoiceBank::kNormalPreset1, 3, !on), 0);
+                },
+                1},
+        // The instrument's favourite switch on its panel: preset bank 1 (63/0), voice 4. The flag is read
+        // again once the host has heard (the editor writes it on its receive thread).
+        RoadRow{"AFavouriteFlagFromTheInstrument",
+                [](Roads& r)
+                {
+                    r.online(true);
+                    bool on = false;
+                    ASSERT_EQ(r.api->MAPI_getVoiceFavoritesFlag(VoiceBank::kNormalPreset1, 4, &on), 0);
+                    r.s_instrument->panel(
+                        [on](CMA::Assistant& core)
+                        {
+                            auto& favorite = core.getCoreModel().additional()->favorite.param8;
+                            (void)favorite.set(63, 0, false);
+                            (void)favorite.set(0, 1, false);
+                            (void)favorite.set(4, 2, false);
+                            (void)favorite.set(on ? 0 : 1, 3, true);
+                        });
+                    ASSERT_TRUE(spinUntil([&] { return r.told() > 0; }, 10000));
+                    bool now = on;
+                    ASSERT_EQ(r.api->MAPI_getVoiceFavoritesFlag(VoiceBank::kNormalPreset1, 4, &now), 0);
+                    EXPECT_NE(now, on) << "the editor did not take the instrument's flag";
+                },
+                1},
+        // The Setup dialog's OK: its synchronisation choices written back, one of them changed.
+        RoadRow{"ASetupPreference",
+                [](Roads& r)
+                {
+                    IPrefsQuery* prefs = r.api->MAPI_prefs();
+                    const bool current = prefs->getProperty(562).toInt() != 0;
+                    for (int id : {560, 561, 563, 564, 565})
+                        ASSERT_EQ(prefs->setProperty(id, prefs->getProperty(id).toInt() != 0), 0);
+                    ASSERT_EQ(prefs->setProperty(562, !current), 0);
+                },
+                1},
+        // A global value changed while part 1's voice is compared, kept when the compare ends.
+        RoadRow{"AGlobalValueKeptAfterAVoiceCompare",
+                [](Roads& r)
+                {
+                    ASSERT_EQ(r.api->MAPI_compareVoiceParam(0, true), 0);
+                    r.set(1, 10, 0, r.get(1, 10, 0) == 20 ? 21 : 20);
+                    turnFor(200);
+                    EXPECT_EQ(r.told(), 0) << "told while the compare ran";
+                    ASSERT_EQ(r.api->MAPI_compareVoiceParam(0, false), 0);
+                },
+                1},
+        RoadRow{"AClickOnAnotherPart",
+                [](Roads& r)
+                {
+                    r.set(219, 5, 0, 0); // the plug-in's state as the host saved it
+                    const int part = r.get(16, 1, 0) == 2 ? 3 : 2;
+                    r.invoke("selectMultiPart", Q_ARG(int, part), Q_ARG(bool, false), Q_ARG(bool, false));
+                    ASSERT_EQ(r.get(16, 1, 0), part);
+                    EXPECT_EQ(r.get(219, 5, 0), 0) << "a look marked the plug-in's state edited";
+                },
+                0},
+        // The cursor moved on in the voice library, each voice it rests on tried on the part, and the
+        // library cancelled: the part has its voice again.
+        RoadRow{"AListCursorMoveInTheVoiceLibraryCancelled",
+                [](Roads& r)
+                {
+                    r.set(219, 5, 0, 0);
+                    const int part = r.get(220, 9, 0);
+                    const int program = r.get(48, 3, static_cast<short>(part));
+                    r.tryNextVoice(part);
+                    Roads::cursorDown(r.visibleChild("CLibraryList"));
+                    turnFor(1000);
+                    EXPECT_EQ(r.get(219, 5, 0), 0) << "a try marked the plug-in's state edited";
+                    ASSERT_TRUE(r.endLibrary("cancelClose"));
+                    ASSERT_TRUE(spinUntil([&] { return r.get(48, 3, static_cast<short>(part)) == program; }));
+                    EXPECT_EQ(r.get(219, 5, 0), 0)
+                        << "taking the tries back marked the plug-in's state edited";
+                },
+                0},
+        RoadRow{"AVoiceTriedInTheLibraryAndKept",
+                [](Roads& r)
+                {
+                    r.set(219, 5, 0, 0);
+                    r.tryNextVoice(r.get(220, 9, 0));
+                    EXPECT_EQ(r.told(), 0) << "told of a voice only tried";
+                    ASSERT_TRUE(r.endLibrary("decideClose"));
+                    EXPECT_EQ(r.get(219, 5, 0), 1) << "the voice kept is no edit of the plug-in's state";
+                },
+                1},
+        RoadRow{"APageChange",
+                [](Roads& r)
+                {
+                    r.invoke("selectADzNetTab", Q_ARG(bool, false));
+                    r.invoke("selectPartTab", Q_ARG(bool, false));
+                },
+                0}),
+    [](const testing::TestParamInfo<RoadRow>& info) { return std::string(info.param.name); });
+
+// An operation that ran while the host saved is judged by the bytes the host got: they are the state as the
+// watch takes it.
+TEST_F(Roads, TheBytesAHostSavesAreTheStateAsTheWatchTakesIt)
+{
+    const VstByteBlock saved = *server->getSaveData();
+    ASSERT_GT(saved.size(), 4u);
+    const QByteArray payload(reinterpret_cast<const char*>(saved.data()) + 4,
+                             static_cast<qsizetype>(saved.size() - 4));
+    EXPECT_TRUE(payload == server->savedStateNow());
+}
+
+} // namespace state_watch_test
