@@ -399,8 +399,8 @@ unsigned int CEditorProjectFile::entryNumberOffset(const _DataFileInfo& info, st
 {
     // The items follow the chunk's id, size and entry count; each is "Entr", its size, then its fields,
     // the content number 16 bytes into them. Parsed whole already: the walk stays inside the file.
-    const unsigned char* bytes = m_data ? m_data->payloadBytes() : nullptr;
-    const std::size_t size = m_data ? m_data->payloadSize() : 0;
+    const unsigned char* bytes = containerBytes();
+    const std::size_t size = containerSize();
     std::size_t item = std::size_t(info.entryChunkOffset) + 12;
     for (std::size_t i = 0; i < index && bytes && item + 8 <= size; ++i)
         item += 8 + r7q_editor_file::bigEndian32(bytes + item + 4);

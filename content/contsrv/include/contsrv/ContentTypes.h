@@ -161,6 +161,13 @@ struct _ContentsSizeTable
 // later load of the document too.
 inline constexpr std::size_t RelatedFiles_Max = 256;
 
+// The related files a whole file may name, its entries together: what the user voices of a document can name
+// when every one of them plays a different waveform on each of its elements, the 512 normal voices of 8
+// elements, and the 32 drum voices and 256 mixing voices (a mixing voice may be a drum voice) of 73 keys
+// each: 25,120. A file whose every entry names as many as it may (256) is refused with it: registering
+// 139,264 names held each load of such a document for seconds, and every other load after it.
+inline constexpr std::size_t RelatedFilesInFile_Max = 512 * 8 + (32 + 256) * 73;
+
 // One user content as the interface hands it out and takes it in.
 struct _ContentInfo
 {
