@@ -510,7 +510,7 @@ bool sameFault(const ProjectFile::ReadFault& a, const ProjectFile::ReadFault& b)
 {
     return a.found == b.found && a.cutShort == b.cutShort && a.offset == b.offset &&
            a.relatedFiles == b.relatedFiles && a.relatedFilesInFile == b.relatedFilesInFile &&
-           a.repeatedEntry == b.repeatedEntry && a.number == b.number;
+           a.ofBankVoices == b.ofBankVoices && a.repeatedEntry == b.repeatedEntry && a.number == b.number;
 }
 
 // Read from its record or from the caller's bytes where they lie, a container answers the same.
@@ -956,53 +956,91 @@ INSTANTIATE_TEST_SUITE_P(Container, RelatedNames,
                          [](const testing::TestParamInfo<RelatedNamesRow>& info)
                          { return std::string(info.param.name); });
 
-// The entries of a file together may name at most 25,120 related files (every user voice of a document naming
-// a different waveform on each element: 512 normal voices of 8 elements, 32 drum and 256 mixing voices of 73
-// keys), and an entry of a user content type may not carry the number of an entry of its type before it. A
+// The voices of the user banks of a file may name at most 6,432 related files together (8 for each of the 512
+// normal voices, 73 for each of the 32 drum voices), its other entries 65,536 (256 for each of the 256 mixing
+// voices), and an entry of a user content type may not carry the number of an entry of its type before it. A
 // file passing either is refused as it is read, nothing of it registered, the fault saying where.
 struct WholeFileRow
 {
     const char* name;
     std::vector<std::pair<_ContType, std::vector<_ContentInfo>>> types;
     unsigned int result;
-    size_t faultEntry;            // the refused entry's index among the voices
+    size_t faultEntry;            // the refused entry's index among the entries of the first type
     size_t relatedFilesInFile;    // what the fault says of the names together
-    std::ptrdiff_t repeatedEntry; // the index of the voice entry numbered as the refused one, or -1
+    bool ofBankVoices;            // ... and of which entries
+    std::ptrdiff_t repeatedEntry; // the index of the entry numbered as the refused one, or -1
 };
 
-std::vector<std::string> names(size_t count, size_t from = 0)
+std::vector<std::string> names(size_t count)
 {
     std::vector<std::string> out;
     for (size_t i = 0; i < count; ++i)
-        out.push_back("r" + std::to_string(1000000 + from + i).substr(1));
+        out.push_back("r" + std::to_string(1000000 + i).substr(1));
     return out;
 }
 
-std::vector<_ContentInfo> voices(size_t count, size_t eachNaming, size_t lastNaming)
+// The number of the user bank voice at `index`: the four normal banks of 128, then the drum bank.
+unsigned int bankVoice(size_t index)
+{
+    const auto i = static_cast<unsigned int>(index);
+    return i < 512 ? 0x3F0800 + (i / 128) * 0x100 + i % 128 : 0x3F2800 + (i - 512);
+}
+
+// `count` voices, each naming `eachNaming` related files but the last, which names `lastNaming`: voices of
+// the user banks, or mixing voices of multis 0 to 15.
+std::vector<_ContentInfo> voices(size_t count, size_t eachNaming, size_t lastNaming, bool bank = true)
 {
     std::vector<_ContentInfo> out;
     for (size_t i = 0; i < count; ++i)
-        out.push_back(content(0x3F0800 + static_cast<unsigned int>(i), "V", "v.vce",
-                              names(i + 1 == count ? lastNaming : eachNaming)));
+        out.push_back(
+            content(bank ? bankVoice(i) : 0x3F8080 + static_cast<unsigned int>((i / 16) * 0x100 + i % 16),
+                    "V", "v.vce", names(i + 1 == count ? lastNaming : eachNaming)));
     return out;
 }
 
 std::vector<WholeFileRow> wholeFileRows()
 {
     std::vector<WholeFileRow> rows;
-    rows.push_back({"TheWholeFileBound", {{ContType_Voice, voices(99, 256, 32)}}, ContRes_Success, 0, 0, -1});
-    rows.push_back(
-        {"OneNameOverIt", {{ContType_Voice, voices(99, 256, 33)}}, ContRes_BadFileFormat, 98, 25121, -1});
-    rows.push_back({"EveryEntryAtItsOwnBound",
+    rows.push_back({"TheBoundOfTheBankVoices",
+                    {{ContType_Voice, voices(26, 256, 32)}},
+                    ContRes_Success,
+                    0,
+                    0,
+                    false,
+                    -1});
+    rows.push_back({"OneNameOverIt",
+                    {{ContType_Voice, voices(26, 256, 33)}},
+                    ContRes_BadFileFormat,
+                    25,
+                    6433,
+                    true,
+                    -1});
+    rows.push_back({"EveryBankVoiceAtItsOwnBound",
                     {{ContType_Voice, voices(544, 256, 256)}},
                     ContRes_BadFileFormat,
-                    98,
-                    25344,
+                    25,
+                    6656,
+                    true,
                     -1});
+    {
+        std::vector<_ContentInfo> both = voices(26, 256, 32);
+        const std::vector<_ContentInfo> mixing = voices(256, 256, 256, false);
+        both.insert(both.end(), mixing.begin(), mixing.end());
+        rows.push_back({"BothBoundsAtOnce", {{ContType_Voice, both}}, ContRes_Success, 0, 0, false, -1});
+        both.push_back(content(0x3F9080, "One more", "v.vce", names(1)));
+        rows.push_back({"OneNameOverTheOthersBound",
+                        {{ContType_Voice, both}},
+                        ContRes_BadFileFormat,
+                        282,
+                        65537,
+                        false,
+                        -1});
+    }
     {
         std::vector<_ContentInfo> repeated = voices(4, 1, 1);
         repeated[3].contentNumber = repeated[1].contentNumber;
-        rows.push_back({"ANumberRepeated", {{ContType_Voice, repeated}}, ContRes_BadFileFormat, 3, 0, 1});
+        rows.push_back(
+            {"ANumberRepeated", {{ContType_Voice, repeated}}, ContRes_BadFileFormat, 3, 0, false, 1});
     }
     rows.push_back({"TheSameNumberInTwoTypes",
                     {{ContType_Voice, {content(3, "V", "v.vce")}},
@@ -1010,6 +1048,7 @@ std::vector<WholeFileRow> wholeFileRows()
                     ContRes_Success,
                     0,
                     0,
+                    false,
                     -1});
     return rows;
 }
@@ -1018,7 +1057,7 @@ class WholeFile : public Container, public testing::WithParamInterface<WholeFile
 {
 };
 
-TEST_P(WholeFile, NamesAtMostTheBoundAndEachNumberOnce)
+TEST_P(WholeFile, NamesAtMostTheBoundsAndEachNumberOnce)
 {
     const WholeFileRow& row = GetParam();
     const Bytes bytes = write(row.types);
@@ -1033,8 +1072,8 @@ TEST_P(WholeFile, NamesAtMostTheBoundAndEachNumberOnce)
         EXPECT_FALSE(fault.found);
         return;
     }
-    // Where each voice entry starts: the header, the catalogue, the chunk's id, size and count, then the
-    // entries one after another.
+    // Where each entry of the first type starts: the header, the catalogue, the chunk's id, size and count,
+    // then the entries one after another.
     const auto entryAt = [&](size_t index)
     {
         size_t at = 64 + 16 * row.types.size() + 12;
@@ -1047,6 +1086,7 @@ TEST_P(WholeFile, NamesAtMostTheBoundAndEachNumberOnce)
     EXPECT_EQ(fault.offset, entryAt(row.faultEntry));
     EXPECT_EQ(fault.relatedFiles, 0u);
     EXPECT_EQ(fault.relatedFilesInFile, row.relatedFilesInFile);
+    EXPECT_EQ(fault.ofBankVoices, row.ofBankVoices);
     EXPECT_EQ(fault.repeatedEntry,
               row.repeatedEntry < 0 ? 0u : entryAt(static_cast<size_t>(row.repeatedEntry)));
     EXPECT_EQ(fault.number, row.repeatedEntry < 0 ? 0u : 0x3F0801u);

@@ -16,8 +16,9 @@
 // OpenMode_Read it parses the header, catalogue and entry chunks at once; every read is bounded by
 // its item, its chunk and the file, so a damaged container answers ContRes_ReadError,
 // ContRes_SeekError or ContRes_BadFileFormat and never reads outside its bytes. An entry naming more
-// related files than RelatedFiles_Max, entries naming more than RelatedFilesInFile_Max together, and
-// an entry of a user content type (1 to 9) numbered as an entry of its type before it are refused
+// related files than RelatedFiles_Max, voices of the user banks naming more than
+// RelatedFilesOfBankVoices_Max together or the other entries more than RelatedFilesOfOtherEntries_Max,
+// and an entry of a user content type (1 to 9) numbered as an entry of its type before it are refused
 // there too (ContRes_BadFileFormat). Opened with
 // OpenMode_Write it collects entry lists (saveContentData) and builds the container with
 // writeContainer(), which the destructor runs when the owner has not: the owner checks the
@@ -161,9 +162,10 @@ public:
     // file) of the part it could not take, and whether that part runs past the end of the file (the
     // file is cut short) or holds bytes that make no sense there. Also kept where a short catalogue
     // or entry chunk is read as empty rather than refused. An entry refused for naming more related files
-    // than RelatedFiles_Max says how many it names (else 0); one with which the entries read so far name
-    // more than RelatedFilesInFile_Max says how many they name (else 0); one numbered as an entry of its
-    // type before it says where that one lies and the number (else 0 and 0). The offset is the entry's.
+    // than RelatedFiles_Max says how many it names (else 0); one with which the voices of the user banks
+    // read so far, or the other entries, name more than a file's may says how many they name and which they
+    // are (else 0); one numbered as an entry of its type before it says where that one lies and the number
+    // (else 0 and 0). The offset is the entry's.
     struct ReadFault
     {
         bool found = false;
@@ -171,6 +173,7 @@ public:
         unsigned int offset = 0;
         std::size_t relatedFiles = 0;
         std::size_t relatedFilesInFile = 0;
+        bool ofBankVoices = false;
         unsigned int repeatedEntry = 0;
         unsigned int number = 0;
     };
@@ -210,8 +213,9 @@ protected:
     unsigned int m_writeResult = ContRes_Void;
     bool m_writeCancelled = false;
     ReadFault m_readFault;
-    // The related files the entries read so far name, all types together.
-    std::size_t m_relatedFilesRead = 0;
+    // The related files the entries read so far name: the voices of the user banks, and the others.
+    std::size_t m_bankVoiceRelatedFiles = 0;
+    std::size_t m_otherRelatedFiles = 0;
 };
 
 } // namespace ContSrv

@@ -10,6 +10,7 @@
 #include "contsrv/ContainerServer.h"
 #include "contsrv/DataFile.h"
 #include "contsrv/FileLayer.h"
+#include "contsrv/VoiceNumber.h"
 #include "contsrv/WaveformData.h"
 
 namespace ContSrv
@@ -483,13 +484,16 @@ unsigned int ProjectFile::readJSFCubeEntryInformation(_ContType type, _DataFileI
                 return ContRes_BadFileFormat;
             }
         }
-        m_relatedFilesRead += named;
-        if (m_relatedFilesRead > RelatedFilesInFile_Max)
+        const bool bankVoice = type == ContType_Voice && VoiceNumber::isBankVoice(entry.number);
+        std::size_t& together = bankVoice ? m_bankVoiceRelatedFiles : m_otherRelatedFiles;
+        together += named;
+        if (together > (bankVoice ? RelatedFilesOfBankVoices_Max : RelatedFilesOfOtherEntries_Max))
         {
             if (!m_readFault.found)
             {
                 m_readFault = {true, false, item, 0};
-                m_readFault.relatedFilesInFile = m_relatedFilesRead;
+                m_readFault.relatedFilesInFile = together;
+                m_readFault.ofBankVoices = bankVoice;
             }
             return ContRes_BadFileFormat;
         }
