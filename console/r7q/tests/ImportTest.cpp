@@ -21,8 +21,8 @@
 #include <utility>
 #include <vector>
 
-#include "../../../genericeditor/tests/AllocationMeter.h"
 #include "ConsoleTestSupport.h"
+#include "HeapMeter.h"
 #include "assistant/Assistant.h"
 #include "contsrv/ContentTypes.h"
 #include "contsrv/Data.h"
@@ -746,15 +746,15 @@ TEST_F(Files, AnAllDataLoadTakesNoCopyOfTheFileBesideTheCallersBytes)
     ASSERT_TRUE(product->loadAllSongFileData(file, 0));
     EXPECT_EQ(userVoices(), fileVoices);
 
-    const std::pair<const char*, std::function<void()>> steps[] = {
-        {"list", [&] { (void)product->getSongListFromFileData(file, names); }},
-        {"check", [&] { (void)product->checkAllSongFileData(file, 0); }},
-        {"load", [&] { (void)product->loadAllSongFileData(file, 0); }},
+    const std::pair<const char*, std::function<bool()>> steps[] = {
+        {"list", [&] { return product->getSongListFromFileData(file, names); }},
+        {"check", [&] { return product->checkAllSongFileData(file, 0); }},
+        {"load", [&] { return product->loadAllSongFileData(file, 0); }},
     };
     for (const auto& [step, work] : steps)
     {
         std::string how;
-        EXPECT_TRUE(AllocationMeter::staysWithin(kBound, work, &how)) << step << ": " << how;
+        EXPECT_TRUE(ConsoleTest::heapStaysWithin(kBound, work, how)) << step << ": " << how;
     }
     EXPECT_EQ(userVoices(), fileVoices);
 }

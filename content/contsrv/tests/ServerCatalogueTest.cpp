@@ -286,7 +286,8 @@ TEST_F(ServerCatalogues, AReloadRebuildsNoContentItsCatalogueHoldsAsItIs)
         EXPECT_EQ(removed[i], 0) << i;
     }
 
-    // The second voice names one file more and is renamed; the mixing voice is no longer listed.
+    // The second voice names one file more and is renamed; the mixing voice is no longer listed, and another
+    // takes its place.
     std::vector<_ContentInfo> voices;
     ASSERT_EQ(server->getContentInfoList(ContType_Voice, voices), ContRes_Success);
     std::vector<_ContentInfo> changed;
@@ -300,18 +301,27 @@ TEST_F(ServerCatalogues, AReloadRebuildsNoContentItsCatalogueHoldsAsItIs)
         if (voice.contentNumber != 0x3F8080)
             changed.push_back(voice);
     }
+    changed.push_back(record(0x3F8081, "Another mixing voice"));
     writeCatalogue(work + "voice.cfg", changed);
     EXPECT_EQ(server->reloadAllConfiguration(), ContRes_Success);
     EXPECT_EQ(added[0], 0);
     EXPECT_EQ(removed[0], 0);
     EXPECT_EQ(added[1], 1);
     EXPECT_EQ(removed[1], 0);
+    EXPECT_EQ(added[2], 0);
     EXPECT_EQ(removed[2], 3);
     std::string name;
     EXPECT_EQ(server->getContentName(ContType_Voice, 1, name), ContRes_Success);
     EXPECT_EQ(name, "Second, renamed");
     EXPECT_EQ(server->getContentId(ContType_Voice, 0x3F8080), ModelPartId_Void);
-    EXPECT_EQ(server->getContentName(ContType_Voice, mixingSlot, name), ContRes_EmptyContent);
+    EXPECT_EQ(server->getContentId(ContType_Voice, 0x3F8081), mixingSlot);
+    EXPECT_EQ(server->getContentName(ContType_Voice, mixingSlot, name), ContRes_Success);
+    EXPECT_EQ(name, "Another mixing voice");
+    // Without its catalogue, the table is emptied as before.
+    ASSERT_TRUE(File::remove((work + "voice.cfg").c_str()));
+    EXPECT_EQ(server->reloadAllConfiguration(), ContRes_Success);
+    EXPECT_EQ(server->getContentId(ContType_Voice, 0x3F8081), ModelPartId_Void);
+    EXPECT_EQ(removed[1], 4);
 }
 
 // A catalogue that cannot be taken whole leaves its type as it was, says so, and the reload answers the

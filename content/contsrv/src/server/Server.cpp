@@ -523,11 +523,19 @@ unsigned int Server::reloadContents(_ContType type, const std::string& path)
     std::vector<std::size_t> ending(count, records.size());
     for (std::size_t i = 0; i < records.size(); ++i)
         ending[slots[i]] = i;
-    // The contents the catalogue does not list go first, freeing their slots; a content already as the
-    // catalogue has it is left alone, so that a reload after a load rebuilds nothing the load just wrote.
+    // The contents the catalogue does not list go first, freeing their slots (and their numbers, where a
+    // content of another number takes the slot); a content already as the catalogue has it is left alone, so
+    // that a reload after a load rebuilds nothing the load just wrote.
     for (std::uint16_t id = 0; id < count; ++id)
-        if (ending[id] == records.size() && !holdsNoContent(type, id))
+    {
+        std::uint32_t held = ContentNumber_Void;
+        (void)getContentNumber(type, id, held);
+        const bool listed =
+            ending[id] != records.size() &&
+            (keepsSlot(type, id) || held == ContentNumber_Void || held == records[ending[id]].contentNumber);
+        if (!listed && !holdsNoContent(type, id))
             (void)removeContentFromModel(type, id, *table, false);
+    }
     unsigned int result = ContRes_Success;
     for (std::uint16_t id = 0; id < count; ++id)
     {
