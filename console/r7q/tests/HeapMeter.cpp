@@ -9,7 +9,7 @@
 #include <fstream>
 #include <new>
 
-#if (defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__))
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define HEAP_METER_HOOKS 1
 // The sanitizer runtime's allocation hooks (its public interface).
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*,
