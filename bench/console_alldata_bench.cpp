@@ -122,7 +122,7 @@ void loadOneMulti(benchmark::State& state)
     const R7QRawData file(bytes.data(), static_cast<int>(bytes.size()));
 
     double seconds[3] = {};
-    long long heap[3] = {};
+    long long heap[3] = {-1, -1, -1};
     bool whole = true;
     for (auto _ : state)
     {
