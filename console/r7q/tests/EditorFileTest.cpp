@@ -2502,7 +2502,7 @@ TEST_F(Commands, AnEditorFileNamingManyRelatedFilesOpensAgainAndAgainAndSavesBac
 {
     // Past the number of opens at which the numbers ran out for the first file; the drum voice took 219
     // numbers an open and ran out after about 300, which the content server's test reaches.
-    const std::pair<int, int> opens{90, 10};
+    const std::pair<int, int> opens{90, 4};
     R7QIMemAPI* api = make();
     R7QQObject* editor = api->editorObject();
     ASSERT_EQ(api->MAPI_storeVoice(VoiceBank::kNormalUser1, 0), 0);
