@@ -167,21 +167,56 @@ void ModelNode::appendChild(ModelPart* child)
     children.push_back(child);
 }
 
+unsigned short ModelNode::takeChildId()
+{
+    if (nextChildId != ModelPartId_Void)
+        return nextChildId++;
+    // Every id up to the last was given out once: the lowest one no child holds now.
+    std::vector<unsigned short> held;
+    held.reserve(children.size());
+    for (const ModelPart* child : children)
+        held.push_back(child->getId());
+    std::sort(held.begin(), held.end());
+    unsigned short free = 0;
+    for (unsigned short id : held)
+    {
+        if (id > free)
+            break;
+        if (id == free)
+            ++free;
+    }
+    return free;
+}
+
 unsigned int ModelNode::add(ModelPart* child)
 {
     if (!child)
         return ModelRes_DoNothing;
-    child->id = nextChildId;
+    const unsigned short childId = takeChildId();
+    if (childId == ModelPartId_Void)
+        return ModelRes_OutOfRange;
+    child->id = childId;
     child->parent = this;
     appendChild(child);
-    ++nextChildId;
     noteShapeChange();
     return ModelRes_Success;
 }
 
 unsigned int ModelNode::remove(ModelPart* child)
 {
-    auto it = std::find(children.begin(), children.end(), child);
+    auto it = children.end();
+    if (childrenInIdOrder && child != nullptr && child->parent == this)
+    {
+        // In id order the child lies among those of its id: no walk from the first child.
+        it = std::lower_bound(children.begin(), children.end(), child->getId(),
+                              [](const ModelPart* held, unsigned short id) { return held->getId() < id; });
+        while (it != children.end() && *it != child && (*it)->getId() == child->getId())
+            ++it;
+        if (it != children.end() && *it != child)
+            it = children.end();
+    }
+    if (it == children.end())
+        it = std::find(children.begin(), children.end(), child);
     if (it == children.end())
         return ModelRes_StructureFailed;
     child->id = ModelPartId_Void;
@@ -191,6 +226,15 @@ unsigned int ModelNode::remove(ModelPart* child)
         childrenInIdOrder =
             std::is_sorted(children.begin(), children.end(),
                            [](const ModelPart* a, const ModelPart* b) { return a->getId() < b->getId(); });
+    // The ids above the highest one still held are free again: a list that is emptied and filled, or cut back
+    // and grown, again and again keeps its ids low and in order, and never runs out of them.
+    if (childrenInIdOrder)
+    {
+        const unsigned short above =
+            children.empty() ? 0 : static_cast<unsigned short>(children.back()->getId() + 1u);
+        if (nextChildId == ModelPartId_Void || above < nextChildId)
+            nextChildId = above;
+    }
     noteShapeChange();
     return ModelRes_Success;
 }

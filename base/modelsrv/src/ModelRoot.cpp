@@ -756,6 +756,10 @@ unsigned int ModelRoot::sendEventToClient(ModelPart* part, unsigned int event)
 unsigned int ModelRoot::increaseToClient(ModelPart* part, unsigned short childId, unsigned long offset,
                                          unsigned short subscriberId, unsigned short excludedId)
 {
+    // A child nobody is told of needs no event: a list filled by a load adds thousands of them.
+    const std::vector<unsigned short>* list = part->getSubscribers();
+    if (subscriberId == SubscriberId_Void && !list)
+        return ModelRes_Success;
     MemoryHolder payload(RequestCapacity);
     const unsigned int built =
         Codec::allWritten({setChildPart(part, payload), Codec::putU16(payload, childId),
@@ -766,9 +770,6 @@ unsigned int ModelRoot::increaseToClient(ModelPart* part, unsigned short childId
     {
         return sendToOneClient(subscriberId, EvtTyp_Model_IncreaseToClient, payload, EvtSrv::EvtBehave_Void);
     }
-    const std::vector<unsigned short>* list = part->getSubscribers();
-    if (!list)
-        return ModelRes_Success;
     return sendToEach(
         *list, excludedId,
         [&](unsigned short target)

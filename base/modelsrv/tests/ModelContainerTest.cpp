@@ -75,6 +75,40 @@ TEST_F(ModelNodeVectorTest, ServerChildrenGetGrowingIdsAndTheirOwnBlocks)
     EXPECT_EQ(root->list.increaseChild(), 2);
 }
 
+// A list emptied and filled again, or cut back to one and grown again, numbers its new children from where
+// the remaining ones end, however often: more children than there are ids come and go (the ids ran out after
+// 65,535 adds, and the list then gave out no id and kept a child it did not number).
+TEST_F(ModelNodeVectorTest, AListEmptiedOrCutBackAgainAndAgainNeverRunsOutOfIds)
+{
+    constexpr int kLength = 256;
+    for (int round = 0; round < 300; ++round)
+    {
+        // Even rounds cut the list back to its first child, odd ones empty it.
+        const int from = round % 2;
+        for (int i = from; i < kLength; ++i)
+            ASSERT_EQ(root->list.increaseChild(), i) << "round " << round;
+        const int keep = 1 - round % 2;
+        for (int i = kLength - 1; i >= keep; --i)
+            ASSERT_EQ(root->list.decreaseChild(static_cast<unsigned short>(i)), ModelRes_Success);
+    }
+    EXPECT_TRUE(ids().empty());
+    EXPECT_EQ(log.increased.size(), log.decreased.size());
+}
+
+// A list holding a child of every id takes no child more: nothing is added, no block is kept for it, and
+// nobody hears of it.
+TEST_F(ModelNodeVectorTest, AListHoldingEveryIdAddsNothing)
+{
+    for (unsigned int i = 0; i < ModelPartId_Void; ++i)
+        ASSERT_EQ(root->list.increaseChild(), i);
+    log.increased.clear();
+    EXPECT_EQ(root->list.increaseChild(), ModelPartId_Void);
+    EXPECT_EQ(root->list.getChildren().size(), static_cast<size_t>(ModelPartId_Void));
+    EXPECT_TRUE(log.increased.empty());
+    EXPECT_EQ(root->list.decreaseChild(7), ModelRes_Success);
+    EXPECT_EQ(root->list.increaseChild(), 7);
+}
+
 TEST_F(ModelNodeVectorTest, PayloadMakesTheChildrenExactlyThoseItNames)
 {
     for (int i = 0; i < 3; ++i)

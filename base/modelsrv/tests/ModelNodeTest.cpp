@@ -65,7 +65,9 @@ TEST(ModelNodeLayout, ChildrenOfSizes1_2_5TakeSixteenBytesAtOffsets0_4_8)
     EXPECT_EQ(c.getParentNode(), &node);
 }
 
-TEST(ModelNodeChildren, RemoveOfAStrangerFailsAndIdsAreNeverReused)
+// The ids above the highest one held are free again once their children are gone: an emptied node numbers
+// its children from 0, one cut back from where they end; a gap among them is left while ids are left.
+TEST(ModelNodeChildren, RemoveOfAStrangerFailsAndTheIdsAboveTheLastHeldAreFreeAgain)
 {
     ModelNode node(nullptr, "node");
     ModelLeaf<unsigned char> stranger(nullptr, "x");
@@ -75,10 +77,20 @@ TEST(ModelNodeChildren, RemoveOfAStrangerFailsAndIdsAreNeverReused)
         EXPECT_EQ(first.getId(), 0);
     } // destroying a child detaches it
     EXPECT_TRUE(node.getChildren().empty());
-    ModelLeaf<unsigned char> second(&node, "second");
-    EXPECT_EQ(second.getId(), 1);
-    EXPECT_EQ(node.getChildPart(1), &second);
-    EXPECT_EQ(node.getChildPart(0), nullptr);
+    std::vector<std::unique_ptr<ModelLeaf<unsigned char>>> leaves;
+    for (int i = 0; i < 4; ++i)
+        leaves.push_back(std::make_unique<ModelLeaf<unsigned char>>(&node, nullptr));
+    EXPECT_EQ(leaves[0]->getId(), 0);
+    EXPECT_EQ(leaves[3]->getId(), 3);
+    leaves[3].reset();
+    leaves[2].reset();
+    leaves.push_back(std::make_unique<ModelLeaf<unsigned char>>(&node, nullptr));
+    EXPECT_EQ(leaves.back()->getId(), 2);
+    leaves[1].reset();
+    leaves.push_back(std::make_unique<ModelLeaf<unsigned char>>(&node, nullptr));
+    EXPECT_EQ(leaves.back()->getId(), 3);
+    EXPECT_EQ(node.getChildPart(1), nullptr);
+    EXPECT_EQ(node.getChildPart(3), leaves.back().get());
 }
 
 // A node that places children with ids of their own, as a client mirror or a load naming ids does.
@@ -87,7 +99,55 @@ class PlacingNode : public ModelNode
 public:
     using ModelNode::ModelNode;
     void place(ModelPart& child, unsigned short childId) { attachChild(&child, childId); }
+    void numberFrom(unsigned short next) { setNextChildId(next); }
 };
+
+// Once every id up to the last was given out, an add takes the lowest id no child holds, and the children are
+// still found by their ids; a node holding every id takes no child more: the child stays outside it, without
+// an id (the last id was given out again as "none", and the next one as a second 0).
+TEST(ModelNodeChildren, PastTheLastIdTheLowestFreeOneIsTakenAndAFullNodeTakesNoMore)
+{
+    PlacingNode node(nullptr, "node");
+    std::vector<std::unique_ptr<ModelLeaf<unsigned char>>> leaves;
+    const auto add = [&]
+    {
+        leaves.push_back(std::make_unique<ModelLeaf<unsigned char>>(&node, nullptr));
+        return leaves.back().get();
+    };
+    for (int i = 0; i < 3; ++i)
+        add();
+    leaves[1].reset();
+    node.numberFrom(0xFFFE);
+    ModelPart* last = add();
+    ModelPart* gap = add();
+    ModelPart* next = add();
+    EXPECT_EQ(last->getId(), 0xFFFE);
+    EXPECT_EQ(gap->getId(), 1);
+    EXPECT_EQ(next->getId(), 3);
+    EXPECT_EQ(node.getChildPart(0xFFFE), last);
+    EXPECT_EQ(node.getChildPart(1), gap);
+    EXPECT_EQ(node.getChildPart(3), next);
+    EXPECT_EQ(node.getChildPart(ModelPartId_Void), nullptr);
+
+    const auto removeAll = [&]
+    {
+        while (!leaves.empty())
+            leaves.pop_back();
+    };
+    removeAll();
+    ASSERT_TRUE(node.getChildren().empty());
+    for (unsigned int i = 0; i < ModelPartId_Void; ++i)
+        add();
+    EXPECT_EQ(leaves.back()->getId(), 0xFFFE);
+    ModelPart* refused = add();
+    EXPECT_EQ(refused->getId(), ModelPartId_Void);
+    EXPECT_EQ(refused->getParentNode(), nullptr);
+    EXPECT_EQ(node.getChildren().size(), static_cast<size_t>(ModelPartId_Void));
+    leaves.pop_back();
+    leaves[100].reset();
+    EXPECT_EQ(add()->getId(), 100);
+    removeAll();
+}
 
 // Lookups by id answer the first child, in child order, that has the id, whatever order the ids came in.
 struct LookupRow

@@ -399,8 +399,8 @@ unsigned int CEditorProjectFile::entryNumberOffset(const _DataFileInfo& info, st
 {
     // The items follow the chunk's id, size and entry count; each is "Entr", its size, then its fields,
     // the content number 16 bytes into them. Parsed whole already: the walk stays inside the file.
-    const unsigned char* bytes = m_data ? m_data->payloadBytes() : nullptr;
-    const std::size_t size = m_data ? m_data->payloadSize() : 0;
+    const unsigned char* bytes = containerBytes();
+    const std::size_t size = containerSize();
     std::size_t item = std::size_t(info.entryChunkOffset) + 12;
     for (std::size_t i = 0; i < index && bytes && item + 8 <= size; ++i)
         item += 8 + r7q_editor_file::bigEndian32(bytes + item + 4);
@@ -620,6 +620,18 @@ EditorFileVerdict CEditorProjectFile::inspect(ContSrv::Data& data, ContSrv::Cont
         verdict.relatedFiles = fault.relatedFiles;
         return found(EditorFileVerdict::kTooManyRelatedFiles, fault.offset);
     }
+    if (fault.found && fault.relatedFilesInFile != 0)
+    {
+        verdict.relatedFiles = fault.relatedFilesInFile;
+        verdict.bankVoices = fault.ofBankVoices;
+        return found(EditorFileVerdict::kTooManyRelatedFilesInFile, fault.offset);
+    }
+    if (fault.found && fault.repeatedEntry != 0)
+    {
+        verdict.number = fault.number;
+        verdict.earlierEntry = fault.repeatedEntry;
+        return found(EditorFileVerdict::kRepeatedNumber, fault.offset);
+    }
     if (fault.found && fault.cutShort)
         return found(EditorFileVerdict::kCutShort, size);
     if (fault.found && fault.offset == 0)
@@ -660,6 +672,21 @@ QString EditorFileVerdict::reason() const
             .arg(offset)
             .arg(static_cast<qulonglong>(relatedFiles))
             .arg(static_cast<qulonglong>(ContSrv::RelatedFiles_Max));
+    case kTooManyRelatedFilesInFile:
+        return QStringLiteral(
+                   "%1 name %2 related files up to the entry at byte %3, and those of a file may name at "
+                   "most %4 together")
+            .arg(bankVoices ? QStringLiteral("the voices of its user banks")
+                            : QStringLiteral("its entries beside the voices of the user banks"))
+            .arg(static_cast<qulonglong>(relatedFiles))
+            .arg(offset)
+            .arg(static_cast<qulonglong>(bankVoices ? ContSrv::RelatedFilesOfBankVoices_Max
+                                                    : ContSrv::RelatedFilesOfOtherEntries_Max));
+    case kRepeatedNumber:
+        return QStringLiteral("its entry at byte %1 has the number %2 of the entry at byte %3 before it")
+            .arg(offset)
+            .arg(QString::number(number, 16).toUpper().rightJustified(6, QLatin1Char('0')))
+            .arg(earlierEntry);
     }
     return QString();
 }

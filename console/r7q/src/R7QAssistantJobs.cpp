@@ -2,6 +2,7 @@
 // carried in content data buffers.
 #include <cstring>
 #include <memory>
+#include <span>
 
 #include "contsrv/Data.h"
 #include "r7q/JobAssistant.h"
@@ -32,6 +33,20 @@ std::unique_ptr<ContSrv::Data> takeBytes(const R7QRawData& raw)
     return data;
 }
 
+// Whether a raw buffer holds what it says it does: no negative length, and bytes behind a positive one.
+bool holdsBytes(const R7QRawData& raw)
+{
+    return raw.size == 0 || (raw.size > 0 && raw.data != nullptr);
+}
+
+// The caller's bytes where they lie, for the readers that take them so (a buffer that holdsBytes).
+std::span<const unsigned char> borrowBytes(const R7QRawData& raw)
+{
+    if (raw.size <= 0)
+        return {};
+    return {reinterpret_cast<const unsigned char*>(raw.data), static_cast<std::size_t>(raw.size)};
+}
+
 bool giveBytes(const ContSrv::Data& data, R7QRawData& raw)
 {
     return raw.set(data.payloadBytes(), static_cast<int>(data.payloadSize()));
@@ -39,7 +54,9 @@ bool giveBytes(const ContSrv::Data& data, R7QRawData& raw)
 
 } // namespace r7q_assistant_jobs
 
+using r7q_assistant_jobs::borrowBytes;
 using r7q_assistant_jobs::giveBytes;
+using r7q_assistant_jobs::holdsBytes;
 using r7q_assistant_jobs::makeBuffer;
 using r7q_assistant_jobs::takeBytes;
 
@@ -110,22 +127,24 @@ bool R7QAssistant::reflectVoiceFile(int part)
     return m_jobAssistant && m_jobAssistant->reflectVoiceFile(part);
 }
 
+// The all-data file's three steps read the caller's bytes where they lie: a copy of a file of up to a
+// gigabyte beside the caller's would double what the load holds.
 bool R7QAssistant::loadAllSongFileData(const R7QRawData& file)
 {
-    auto data = takeBytes(file);
-    return m_storageAssistant && data && m_storageAssistant->loadAllSongFileData(*data);
+    return m_storageAssistant && holdsBytes(file) &&
+           m_storageAssistant->loadAllSongFileData(borrowBytes(file));
 }
 
 bool R7QAssistant::loadAllSongFileData(const R7QRawData& file, int multi)
 {
-    auto data = takeBytes(file);
-    return m_storageAssistant && data && m_storageAssistant->loadAllSongFileData(*data, multi);
+    return m_storageAssistant && holdsBytes(file) &&
+           m_storageAssistant->loadAllSongFileData(borrowBytes(file), multi);
 }
 
 bool R7QAssistant::getSongListFromFileData(const R7QRawData& file, std::list<std::string>& names)
 {
-    auto data = takeBytes(file);
-    return m_storageAssistant && data && m_storageAssistant->getSongListFromFileData(*data, names);
+    return m_storageAssistant && holdsBytes(file) &&
+           m_storageAssistant->getSongListFromFileData(borrowBytes(file), names);
 }
 
 bool R7QAssistant::setBrindleEditorVoiceData(const R7QRawData& file)
@@ -136,8 +155,8 @@ bool R7QAssistant::setBrindleEditorVoiceData(const R7QRawData& file)
 
 bool R7QAssistant::checkAllSongFileData(const R7QRawData& file, int multi)
 {
-    auto data = takeBytes(file);
-    return m_storageAssistant && data && m_storageAssistant->checkAllSongFileData(*data, multi);
+    return m_storageAssistant && holdsBytes(file) &&
+           m_storageAssistant->checkAllSongFileData(borrowBytes(file), multi);
 }
 
 bool R7QAssistant::checkBrindleEditorVoiceData(const R7QRawData& file)

@@ -125,14 +125,34 @@ CR7QStorageAssistant::CR7QStorageAssistant(ContSrv::Server* server, CMA::Assista
 
 CR7QStorageAssistant::~CR7QStorageAssistant() = default;
 
+namespace r7q_storage
+{
+// The file a data buffer holds, as the caller's bytes.
+std::span<const unsigned char> bytesOf(const ContSrv::Data& data)
+{
+    return {data.payloadBytes(), data.payloadSize()};
+}
+} // namespace r7q_storage
+using r7q_storage::bytesOf;
+
+bool CR7QStorageAssistant::loadAllSongFileData(std::span<const unsigned char> file)
+{
+    return loadAllSongFileData(file, std::nullopt);
+}
+
 bool CR7QStorageAssistant::loadAllSongFileData(ContSrv::Data& data)
 {
-    return loadAllSongFileData(data, std::nullopt);
+    return loadAllSongFileData(bytesOf(data), std::nullopt);
+}
+
+bool CR7QStorageAssistant::loadAllSongFileData(std::span<const unsigned char> file, int multi)
+{
+    return loadAllSongFileData(file, std::optional<int>(multi));
 }
 
 bool CR7QStorageAssistant::loadAllSongFileData(ContSrv::Data& data, int multi)
 {
-    return loadAllSongFileData(data, std::optional<int>(multi));
+    return loadAllSongFileData(bytesOf(data), std::optional<int>(multi));
 }
 
 namespace r7q_storage
@@ -165,21 +185,26 @@ bool readsAllSongFile(ContSrv::ProjectFile& file, std::optional<int> multi, Entr
 }
 } // namespace r7q_storage
 
-bool CR7QStorageAssistant::checkAllSongFileData(ContSrv::Data& data, int multi)
+bool CR7QStorageAssistant::checkAllSongFileData(std::span<const unsigned char> bytes, int multi)
 {
     unsigned int result = ContSrv::ContRes_UnknownError;
-    ContSrv::ProjectFile file(&data, ContSrv::OpenMode_Read, m_server, kClientIndex, result);
+    ContSrv::ProjectFile file(bytes, m_server, kClientIndex, result);
     Entries entries[3];
     return result == ContSrv::ContRes_Success && r7q_storage::readsAllSongFile(file, multi, entries);
 }
 
-bool CR7QStorageAssistant::loadAllSongFileData(ContSrv::Data& data, std::optional<int> multi)
+bool CR7QStorageAssistant::checkAllSongFileData(ContSrv::Data& data, int multi)
+{
+    return checkAllSongFileData(bytesOf(data), multi);
+}
+
+bool CR7QStorageAssistant::loadAllSongFileData(std::span<const unsigned char> bytes, std::optional<int> multi)
 {
     ContSrv::Work* work = m_core != nullptr ? m_core->getWork() : nullptr;
     if (work == nullptr)
         return false;
     unsigned int result = ContSrv::ContRes_UnknownError;
-    ContSrv::ProjectFile file(&data, ContSrv::OpenMode_Read, m_server, kClientIndex, result);
+    ContSrv::ProjectFile file(bytes, m_server, kClientIndex, result);
     if (result != ContSrv::ContRes_Success)
         return false;
     // Every entry the load takes must be in the file whole before the user's voices and multis go.
@@ -286,8 +311,14 @@ bool CR7QStorageAssistant::restoreUserContents(ContSrv::Data& kept, ContSrv::Wor
 
 bool CR7QStorageAssistant::getSongListFromFileData(ContSrv::Data& data, std::list<std::string>& names)
 {
+    return getSongListFromFileData(bytesOf(data), names);
+}
+
+bool CR7QStorageAssistant::getSongListFromFileData(std::span<const unsigned char> bytes,
+                                                   std::list<std::string>& names)
+{
     unsigned int result = ContSrv::ContRes_UnknownError;
-    ContSrv::ProjectFile file(&data, ContSrv::OpenMode_Read, m_server, kClientIndex, result);
+    ContSrv::ProjectFile file(bytes, m_server, kClientIndex, result);
     if (result != ContSrv::ContRes_Success)
         return false;
     Entries multis;

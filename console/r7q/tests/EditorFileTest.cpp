@@ -19,8 +19,10 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <random>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include "ConsoleTestSupport.h"
@@ -2447,6 +2449,221 @@ TEST_F(Commands, AnEditorFileWhoseEntryNamesMoreRelatedFilesThanAnEntryMayIsRefu
     ASSERT_TRUE(api->getR7QEditorFileData(saved));
     EXPECT_TRUE(api->checkR7QEditorFileData(saved));
     EXPECT_NE(saved.indexOf(QByteArray("r000255", 8)), -1);
+}
+
+namespace related_names
+{
+// An editor file of the source's document whose user voices are these, each with the data of the source's
+// first stored voice.
+QByteArray withVoices(R7QIMemAPI* source, std::vector<ContSrv::_ContentInfo> voices)
+{
+    CR7QStorageAssistant* storage = source->MAPI_getR7QAssistant()->storageAssistant();
+    std::vector<ContSrv::_ContentInfo> stored;
+    EXPECT_EQ(storage->server()->getContentInfoList(ContSrv::ContType_Voice, stored),
+              ContSrv::ContRes_Success);
+    const auto withData =
+        std::find_if(stored.begin(), stored.end(),
+                     [](const ContSrv::_ContentInfo& voice) { return !voice.fileName.empty(); });
+    EXPECT_NE(withData, stored.end());
+    if (withData == stored.end())
+        return {};
+    for (ContSrv::_ContentInfo& voice : voices)
+        voice.fileName = withData->fileName;
+    ContSrv::Data out;
+    unsigned int result = 0;
+    {
+        CEditorProjectFile file(&out, ContSrv::OpenMode_Write, storage->server(), 1, result, storage->core(),
+                                storage->bridge());
+        EXPECT_EQ(file.saveContentData(ContSrv::ContType_Voice, voices), ContSrv::ContRes_Success);
+        for (ContSrv::_ContType type : CEditorProjectFile::kModelTypes)
+            EXPECT_EQ(file.saveModelData(type), ContSrv::ContRes_Success);
+        EXPECT_EQ(file.saveEditorData({static_cast<char>(source->MAPI_isVoiceMode() ? 0 : 5)}),
+                  ContSrv::ContRes_Success);
+        EXPECT_EQ(file.saveFavoriteData({}), ContSrv::ContRes_Success);
+        EXPECT_EQ(file.writeContainer(), ContSrv::ContRes_Success);
+    }
+    return QByteArray(reinterpret_cast<const char*>(out.payloadBytes()),
+                      static_cast<qsizetype>(out.payloadSize()));
+}
+
+ContSrv::_ContentInfo voice(unsigned int number, std::vector<std::string> names)
+{
+    ContSrv::_ContentInfo info;
+    info.contentNumber = number;
+    info.contentName = "Named";
+    info.relatedFiles = std::move(names);
+    return info;
+}
+
+// Where the user voice entry at `index` starts, found from the catalogue's record of the voices' entry chunk
+// (the file need not be one the editor reads).
+unsigned int entryAt(const QByteArray& file, std::size_t index)
+{
+    qsizetype item = 0;
+    for (qsizetype at = 64; at < 64 + static_cast<qsizetype>(refused::bigEndian32(file, 32)); at += 8)
+        if (file.mid(at, 4) == "EVCE")
+            item = refused::bigEndian32(file, at + 4) + 12;
+    for (std::size_t i = 0; i < index; ++i)
+        item += 8 + refused::bigEndian32(file, item + 4);
+    return static_cast<unsigned int>(item);
+}
+
+// The numbers of the user banks' voices: the four normal banks of 128, then the drum bank of 32.
+unsigned int bankVoice(unsigned int index)
+{
+    return index < 512 ? 0x3F0800 + (index / 128) * 0x100 + index % 128 : 0x3F2800 + (index - 512);
+}
+
+// 256 two-letter names, as a file of every entry naming as many as an entry may holds them.
+std::vector<std::string> twoLetterNames()
+{
+    std::vector<std::string> names;
+    for (char first = 'A'; names.size() < 256; ++first)
+        for (char second = 'A'; second < 'A' + 16 && names.size() < 256; ++second)
+            names.push_back({first, second});
+    return names;
+}
+
+// The user voices the editor holds that name related files, by number.
+std::map<unsigned int, std::vector<std::string>> namingVoices(R7QIMemAPI* api)
+{
+    std::vector<ContSrv::_ContentInfo> voices;
+    EXPECT_EQ(api->MAPI_getR7QAssistant()->storageAssistant()->server()->getContentInfoList(
+                  ContSrv::ContType_Voice, voices),
+              ContSrv::ContRes_Success);
+    std::map<unsigned int, std::vector<std::string>> naming;
+    for (const ContSrv::_ContentInfo& held : voices)
+        if (!held.relatedFiles.empty())
+            naming[held.contentNumber] = held.relatedFiles;
+    return naming;
+}
+} // namespace related_names
+
+// An editor file whose first user voice names 256 related files, the most an entry may, and one whose drum
+// voice names its 73 waveforms, each opened again and again in one program, by File > Open and as a host's
+// saved state in turn: every open is taken, the voices name what the file names, and the document saved after
+// it is the file's bytes. Each name is a leaf its voice's list numbers, and every open took 768 numbers for
+// the first file: they ran out after 42 to 85 opens, and the file was refused ("the editor could not apply
+// it"). The content server's own test loads such voices a thousand times through the same registration and
+// reloads; this is the whole road of the editor, as often as it takes the numbers past their end.
+TEST_F(Commands, AnEditorFileNamingManyRelatedFilesOpensAgainAndAgainAndSavesBackTheSame)
+{
+    // Past the number of opens at which the numbers ran out for the first file; the drum voice took 219
+    // numbers an open and ran out after about 300, which the content server's test reaches.
+    const std::pair<int, int> opens{90, 4};
+    R7QIMemAPI* api = make();
+    R7QQObject* editor = api->editorObject();
+    ASSERT_EQ(api->MAPI_storeVoice(VoiceBank::kNormalUser1, 0), 0);
+    const QByteArray many =
+        related_names::keeping(snapshot::fixture("editor-file-many-related-names.T5E"), 256);
+    std::vector<std::string> drumNames;
+    for (int i = 1; i <= 73; ++i)
+        drumNames.push_back(std::to_string(10000 + i).substr(1) + "-Waveform.wfm");
+    const QByteArray drum = related_names::withVoices(api, {related_names::voice(0x3F2800, drumNames)});
+    std::vector<std::string> manyNames;
+    for (int i = 0; i < 256; ++i)
+        manyNames.push_back("r" + std::to_string(1000000 + i).substr(1));
+
+    const std::tuple<const QByteArray*, std::map<unsigned int, std::vector<std::string>>, int> files[] = {
+        {&many, {{0x3F0800u, manyNames}}, opens.first}, {&drum, {{0x3F2800u, drumNames}}, opens.second}};
+    claims::Target host(api);
+    for (const auto& [file, naming, times] : files)
+    {
+        QByteArray first;
+        for (int open = 0; open < times; ++open)
+        {
+            SCOPED_TRACE(open);
+            if (open % 2 == 0)
+                ASSERT_EQ(refused::open(editor, *file), 0);
+            else
+                ASSERT_EQ(host.load(claims::Target::state(*file)), 0);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(related_names::namingVoices(api), naming);
+            QByteArray saved;
+            ASSERT_TRUE(api->getR7QEditorFileData(saved));
+            if (open == 0)
+                first = saved;
+            ASSERT_EQ(firstDifference(saved, first), -1);
+        }
+        // The document saved holds the file's related names as the file does.
+        EXPECT_NE(first.indexOf(QByteArray::fromStdString(naming.begin()->second.back())), -1);
+    }
+}
+
+// Files the editor never writes, refused in words before anything changes, by File > Open and as a host's
+// saved state: one whose every user voice names 256 related files (139,264 names, which took seconds to open,
+// and every open after it seconds more), and one whose first 505 user voices carry one number, every second
+// naming 256 (the look passed over repeated numbers; the first open registered 64,768 names into one voice,
+// and the document it then saved was refused). Just inside the bound of the voices of the user banks, a file
+// opens.
+TEST_F(Commands, AnEditorFileNamingMoreRelatedFilesThanAFileMayOrRepeatingANumberIsRefusedInWords)
+{
+    R7QIMemAPI* api = make();
+    R7QQObject* editor = api->editorObject();
+    ASSERT_EQ(api->MAPI_storeVoice(VoiceBank::kNormalUser3, 9), 0);
+    const std::vector<std::string> names = related_names::twoLetterNames();
+    std::vector<ContSrv::_ContentInfo> every, repeating, inside;
+    for (unsigned int i = 0; i < 544; ++i)
+    {
+        every.push_back(related_names::voice(related_names::bankVoice(i), names));
+        repeating.push_back(related_names::voice(i < 505 ? 0x3F0800 : related_names::bankVoice(i - 504),
+                                                 i < 505 && i % 2 == 0 ? names : std::vector<std::string>{}));
+    }
+    for (unsigned int i = 0; i < 26; ++i)
+        inside.push_back(related_names::voice(
+            related_names::bankVoice(i),
+            i < 25 ? names : std::vector<std::string>(names.begin(), names.begin() + 32)));
+    const QByteArray everyFile = related_names::withVoices(api, every);
+    const QByteArray repeatingFile = related_names::withVoices(api, repeating);
+    const QByteArray insideFile = related_names::withVoices(api, inside);
+    ASSERT_EQ(related_names::entryAt(repeatingFile, 0), 364u);
+
+    set(api, 50, 12, 5, 21);
+    ASSERT_EQ(api->MAPI_pushUndoObject(refused::undoRecord(50, 12, 5, 20)), 0);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(refused::documentOf(api).undoDepth, 1);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("voices.T5E"));
+    const std::pair<const QByteArray*, QString> rows[] = {
+        {&everyFile,
+         QStringLiteral("the voices of its user banks name 6656 related files up to the entry at byte "
+                        "%1, and those of a file may name at most 6432 together")
+             .arg(related_names::entryAt(everyFile, 25))},
+        {&repeatingFile, QStringLiteral("its entry at byte %1 has the number 3F0800 of the entry at byte 364 "
+                                        "before it")
+                             .arg(related_names::entryAt(repeatingFile, 1))},
+    };
+    for (const auto& [bytes, why] : rows)
+    {
+        SCOPED_TRACE(why.toStdString());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(*bytes), bytes->size());
+        file.close();
+        seam.boxes.clear();
+        const refused::Document before = refused::documentOf(api);
+        EXPECT_EQ(editor->DSL_loadFile(nullptr, path, 0, 0), commands::kFailure);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(seam.boxes.size(), 1u);
+        EXPECT_EQ(
+            seam.boxes[0].second,
+            QStringLiteral("\"%1\" was not opened: %2.\n\nThe open document is unchanged.").arg(path, why));
+        EXPECT_TRUE(refused::documentOf(api) == before);
+
+        claims::Target target(api);
+        const claims::Surroundings around = target.surroundings();
+        const refused::Document held = refused::documentOf(api);
+        const QByteArray state = claims::Target::state(*bytes);
+        EXPECT_EQ(api->checkSavedState(state, claims::Target::kStateVersion, QDataStream::BigEndian),
+                  QStringLiteral("its document is refused: ") + why);
+        EXPECT_EQ(target.load(state), commands::kFailure);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(refused::documentOf(api) == held);
+        EXPECT_TRUE(target.surroundings() == around);
+    }
+
+    ASSERT_EQ(refused::open(editor, insideFile), 0);
+    EXPECT_EQ(related_names::namingVoices(api).size(), 26u);
 }
 
 // Sizes as the refusals say them: bytes below 1 KB, then KB, MB and GB of 1024, one decimal below 10.

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "ConsoleTestSupport.h"
+#include "HeapMeter.h"
 #include "assistant/Assistant.h"
 #include "contsrv/ContentTypes.h"
 #include "contsrv/Data.h"
@@ -715,6 +718,45 @@ TEST_F(Files, AnAllDataFileLoadsOnlyAMultiItHolds)
             EXPECT_EQ(volume(0), kEdited) << what;
         }
     }
+}
+
+// The three steps of an all-data load (the list of its multis, the check of the chosen one, the load of it)
+// read the caller's bytes where they lie: beside them each step takes no more heap than the contents it takes
+// and the user's voices and multis it keeps aside, whatever the file's size; so the load's peak is the file's
+// size and that bound. Each step copied the whole file, so that a file at its kind's bound of about a
+// gigabyte held twice its size. The bulk of a real all-data file is its waveforms, which this load leaves
+// where they are: 32 MB of them lie behind its chunks here.
+TEST_F(Files, AnAllDataLoadTakesNoCopyOfTheFileBesideTheCallersBytes)
+{
+    R7QAssistant* product = api->MAPI_getR7QAssistant();
+    ASSERT_TRUE(product->copySong(0, 0));
+    ASSERT_TRUE(product->setUserMultiContentName(0, "Live Set"));
+    Bytes bytes = allDataFile(true);
+    const auto fileVoices = userVoices();
+    bytes.resize(bytes.size() + (32u << 20), 0x5A);
+    const R7QRawData file(bytes.data(), static_cast<int>(bytes.size()));
+    // What the steps may take beside the caller's bytes: the voices and multis kept aside and loaded, and the
+    // entries read, far less than the file.
+    constexpr std::size_t kBound = 8u << 20;
+
+    std::list<std::string> names;
+    ASSERT_TRUE(product->getSongListFromFileData(file, names));
+    EXPECT_EQ(names, (std::list<std::string>{"1 : Live Set"}));
+    ASSERT_TRUE(product->checkAllSongFileData(file, 0));
+    ASSERT_TRUE(product->loadAllSongFileData(file, 0));
+    EXPECT_EQ(userVoices(), fileVoices);
+
+    const std::pair<const char*, std::function<bool()>> steps[] = {
+        {"list", [&] { return product->getSongListFromFileData(file, names); }},
+        {"check", [&] { return product->checkAllSongFileData(file, 0); }},
+        {"load", [&] { return product->loadAllSongFileData(file, 0); }},
+    };
+    for (const auto& [step, work] : steps)
+    {
+        std::string how;
+        EXPECT_TRUE(ConsoleTest::heapStaysWithin(kBound, work, how)) << step << ": " << how;
+    }
+    EXPECT_EQ(userVoices(), fileVoices);
 }
 
 TEST_F(Files, AnOlderEditorFileThatCannotBeReadLeavesTheUserVoices)

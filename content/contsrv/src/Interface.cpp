@@ -451,6 +451,9 @@ unsigned int Interface::setRelatedFiles(_ContType type, std::uint16_t id,
 
 unsigned int Interface::setRelatedFiles(Content& content, const std::vector<std::string>& files)
 {
+    // More names than the list can number are refused before any is written.
+    if (files.size() >= ModelPartId_Void)
+        return ContRes_InvalidParameter;
     std::vector<unsigned short> ids;
     (void)content.relatedFiles.getChildIds(ids);
     std::size_t used = 0;
@@ -628,6 +631,126 @@ std::size_t Interface::firstVoiceWithoutPlace(const std::vector<std::uint32_t>& 
         taken.insert(found);
     }
     return numbers.size();
+}
+
+std::vector<std::uint16_t> Interface::planContents(_ContType type, const std::vector<_ContentInfo>& records)
+{
+    std::vector<std::uint16_t> slots(records.size(), ModelPartId_Void);
+    UserContentsTable* table = model == nullptr ? nullptr : model->getUserTable(type);
+    if (table == nullptr)
+        return slots;
+    const std::uint32_t count = table->getElementCount();
+    if (type != ContType_Voice)
+    {
+        // A content's slot is its number; one without a number takes the first slot no record names.
+        std::set<std::uint32_t> named;
+        for (const _ContentInfo& record : records)
+            named.insert(record.contentNumber);
+        std::uint32_t free = type == ContType_Waveform ? 1 : 0;
+        for (std::size_t i = 0; i < records.size(); ++i)
+        {
+            const std::uint32_t number = records[i].contentNumber;
+            if (number == ContentNumber_Unused)
+            {
+                while (free < count && named.count(free) != 0)
+                    ++free;
+                if (free < count)
+                {
+                    named.insert(free);
+                    slots[i] = static_cast<std::uint16_t>(free);
+                }
+            }
+            else if (number < count && !(type == ContType_Waveform && number == ContentNumber_DummyWaveform))
+            {
+                slots[i] = static_cast<std::uint16_t>(number);
+            }
+        }
+        return slots;
+    }
+    // Normal and drum slots keep their numbers, and a listed number keeps the slot that holds it; a number
+    // the table does not hold takes the first slot of its range that holds nothing it keeps.
+    std::set<std::uint32_t> listed;
+    for (const _ContentInfo& record : records)
+        listed.insert(record.contentNumber);
+    std::map<std::uint32_t, std::uint16_t> mapped;
+    std::set<std::uint16_t> taken;
+    for (const auto& [number, id] : voiceMap)
+        if (keepsSlot(ContType_Voice, id) || listed.count(number) != 0)
+        {
+            mapped.emplace(number, id);
+            taken.insert(id);
+        }
+    for (std::size_t i = 0; i < records.size(); ++i)
+    {
+        const std::uint32_t number = records[i].contentNumber;
+        if (number == ContentNumber_Unused)
+            continue;
+        if (const auto it = mapped.find(number); it != mapped.end())
+        {
+            slots[i] = it->second;
+            continue;
+        }
+        const std::uint32_t last = getUserVoiceIdMax(number);
+        for (std::uint32_t id = getUserVoiceIdMin(number); id <= last && id < count; ++id)
+        {
+            const auto slot = static_cast<std::uint16_t>(id);
+            if (taken.count(slot) == 0 && !keepsSlot(ContType_Voice, slot))
+            {
+                mapped.emplace(number, slot);
+                taken.insert(slot);
+                slots[i] = slot;
+                break;
+            }
+        }
+    }
+    return slots;
+}
+
+bool Interface::holdsContent(_ContType type, std::uint16_t id, const _ContentInfo& info)
+{
+    Content* content = locate(type, id);
+    if (content == nullptr)
+        return false;
+    // Each text as its leaf keeps it: cut to the leaf's size less one.
+    const auto same = [](const std::string& held, const std::string& wanted)
+    { return held == wanted.substr(0, std::min<std::size_t>(wanted.size(), 31)); };
+    std::string fileName = info.fileName;
+    if (fileName.empty())
+        (void)createDataFilename(type, info.contentNumber, fileName);
+    if (!same(readText(content->contentName), info.contentName) ||
+        !same(readText(content->fileName), fileName))
+        return false;
+    if (keepsSlot(type, id))
+    {
+        unsigned char flag = 0;
+        (void)content->favoriteFlag.get(flag, false);
+        if (flag != static_cast<unsigned char>(info.favoriteFlag))
+            return false;
+    }
+    else if (readNumber(*content) != info.contentNumber)
+    {
+        return false;
+    }
+    std::vector<std::string> related;
+    getRelatedFiles(*content, related);
+    if (related.size() != info.relatedFiles.size())
+        return false;
+    for (std::size_t i = 0; i < related.size(); ++i)
+        if (!same(related[i], info.relatedFiles[i]))
+            return false;
+    return true;
+}
+
+bool Interface::holdsNoContent(_ContType type, std::uint16_t id)
+{
+    Content* content = locate(type, id);
+    if (content == nullptr)
+        return true;
+    if (readText(content->contentName) != getEmptyContnetName(type, id) ||
+        content->relatedFiles.getChildren().size() != 0)
+        return false;
+    return keepsSlot(type, id) ||
+           (readNumber(*content) == ContentNumber_Void && readText(content->fileName).empty());
 }
 
 std::uint16_t Interface::getUnusedContentId(UserContentsTable& table, std::uint16_t first, std::uint16_t last)

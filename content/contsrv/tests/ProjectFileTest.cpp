@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -505,17 +506,39 @@ class DamagedContainer : public Container, public testing::WithParamInterface<Da
 {
 };
 
+bool sameFault(const ProjectFile::ReadFault& a, const ProjectFile::ReadFault& b)
+{
+    return a.found == b.found && a.cutShort == b.cutShort && a.offset == b.offset &&
+           a.relatedFiles == b.relatedFiles && a.relatedFilesInFile == b.relatedFilesInFile &&
+           a.ofBankVoices == b.ofBankVoices && a.repeatedEntry == b.repeatedEntry && a.number == b.number;
+}
+
+// Read from its record or from the caller's bytes where they lie, a container answers the same.
 TEST_P(DamagedContainer, IsRefusedWithItsCode)
 {
     auto data = readable(GetParam().bytes);
     unsigned int result = 0;
     ProjectFile container(data.get(), OpenMode_Read, &server, 1, result);
     EXPECT_EQ(result, GetParam().result);
+    unsigned int inPlace = 0;
+    ProjectFile borrowed(std::span<const unsigned char>(GetParam().bytes), &server, 1, inPlace);
+    EXPECT_EQ(inPlace, result);
+    EXPECT_EQ(borrowed.getData(), nullptr);
+    EXPECT_TRUE(sameFault(borrowed.getReadFault(), container.getReadFault()));
     if (result == ContRes_Success)
     {
-        std::vector<Entry> entries;
+        std::vector<Entry> entries, borrowedEntries;
         container.getEntryList(entries, ContType_Voice, ContentNumber_All);
         EXPECT_EQ(entries.size(), GetParam().voices);
+        borrowed.getEntryList(borrowedEntries, ContType_Voice, ContentNumber_All);
+        ASSERT_EQ(borrowedEntries.size(), entries.size());
+        for (size_t i = 0; i < entries.size(); ++i)
+        {
+            EXPECT_EQ(borrowedEntries[i].name, entries[i].name);
+            EXPECT_EQ(borrowedEntries[i].fileName, entries[i].fileName);
+            EXPECT_EQ(borrowedEntries[i].dataOffset, entries[i].dataOffset);
+            EXPECT_EQ(borrowedEntries[i].dataSize, entries[i].dataSize);
+        }
     }
 }
 
@@ -614,18 +637,41 @@ TEST_F(Container, DataItemDamageIsFoundWhenUnpacking)
     };
     for (const Row& row : rows)
     {
+        for (const bool borrowed : {false, true})
+        {
+            SCOPED_TRACE(borrowed ? "read from the caller's bytes" : "read from its record");
+            File::remove("*");
+            OneVoice v;
+            row.damage(v);
+            auto data = readable(v.b.bytes);
+            unsigned int result = 0;
+            std::unique_ptr<ProjectFile> container =
+                borrowed ? std::make_unique<ProjectFile>(std::span<const unsigned char>(v.b.bytes), &server,
+                                                         1, result)
+                         : std::make_unique<ProjectFile>(data.get(), OpenMode_Read, &server, 1, result);
+            ASSERT_EQ(result, ContRes_Success) << row.name;
+            std::vector<Entry> entries;
+            container->getEntryList(entries, ContType_Voice, ContentNumber_All);
+            ASSERT_EQ(entries.size(), 1u);
+            EXPECT_EQ(container->loadContentData(ContType_Voice, entries), row.result) << row.name;
+            EXPECT_FALSE(File::exists("w/voice/3F0800-Voice.vce")) << row.name;
+        }
+    }
+    // Sound, it unpacks the same bytes from either.
+    for (const bool borrowed : {false, true})
+    {
         File::remove("*");
         OneVoice v;
-        row.damage(v);
         auto data = readable(v.b.bytes);
         unsigned int result = 0;
-        ProjectFile container(data.get(), OpenMode_Read, &server, 1, result);
-        ASSERT_EQ(result, ContRes_Success) << row.name;
+        std::unique_ptr<ProjectFile> container =
+            borrowed
+                ? std::make_unique<ProjectFile>(std::span<const unsigned char>(v.b.bytes), &server, 1, result)
+                : std::make_unique<ProjectFile>(data.get(), OpenMode_Read, &server, 1, result);
         std::vector<Entry> entries;
-        container.getEntryList(entries, ContType_Voice, ContentNumber_All);
-        ASSERT_EQ(entries.size(), 1u);
-        EXPECT_EQ(container.loadContentData(ContType_Voice, entries), row.result) << row.name;
-        EXPECT_FALSE(File::exists("w/voice/3F0800-Voice.vce")) << row.name;
+        container->getEntryList(entries, ContType_Voice, ContentNumber_All);
+        ASSERT_EQ(container->loadContentData(ContType_Voice, entries), ContRes_Success);
+        EXPECT_EQ(storedFile("w/voice/3F0800-Voice.vce"), (Bytes{1, 2, 3, 4})) << borrowed;
     }
 }
 
@@ -908,6 +954,146 @@ INSTANTIATE_TEST_SUITE_P(Container, RelatedNames,
                                          RelatedNamesRow{"OneMore", 257, 0, ContRes_BadFileFormat, 257},
                                          RelatedNamesRow{"Thousands", 4000, 3, ContRes_BadFileFormat, 4000}),
                          [](const testing::TestParamInfo<RelatedNamesRow>& info)
+                         { return std::string(info.param.name); });
+
+// The voices of the user banks of a file may name at most 6,432 related files together (8 for each of the 512
+// normal voices, 73 for each of the 32 drum voices), its other entries 65,536 (256 for each of the 256 mixing
+// voices), and an entry of a user content type may not carry the number of an entry of its type before it. A
+// file passing either is refused as it is read, nothing of it registered, the fault saying where.
+struct WholeFileRow
+{
+    const char* name;
+    std::vector<std::pair<_ContType, std::vector<_ContentInfo>>> types;
+    unsigned int result;
+    size_t faultEntry;            // the refused entry's index among the entries of the first type
+    size_t relatedFilesInFile;    // what the fault says of the names together
+    bool ofBankVoices;            // ... and of which entries
+    std::ptrdiff_t repeatedEntry; // the index of the entry numbered as the refused one, or -1
+};
+
+std::vector<std::string> names(size_t count)
+{
+    std::vector<std::string> out;
+    for (size_t i = 0; i < count; ++i)
+        out.push_back("r" + std::to_string(1000000 + i).substr(1));
+    return out;
+}
+
+// The number of the user bank voice at `index`: the four normal banks of 128, then the drum bank.
+unsigned int bankVoice(size_t index)
+{
+    const auto i = static_cast<unsigned int>(index);
+    return i < 512 ? 0x3F0800 + (i / 128) * 0x100 + i % 128 : 0x3F2800 + (i - 512);
+}
+
+// `count` voices, each naming `eachNaming` related files but the last, which names `lastNaming`: voices of
+// the user banks, or mixing voices of multis 0 to 15.
+std::vector<_ContentInfo> voices(size_t count, size_t eachNaming, size_t lastNaming, bool bank = true)
+{
+    std::vector<_ContentInfo> out;
+    for (size_t i = 0; i < count; ++i)
+        out.push_back(
+            content(bank ? bankVoice(i) : 0x3F8080 + static_cast<unsigned int>((i / 16) * 0x100 + i % 16),
+                    "V", "v.vce", names(i + 1 == count ? lastNaming : eachNaming)));
+    return out;
+}
+
+std::vector<WholeFileRow> wholeFileRows()
+{
+    std::vector<WholeFileRow> rows;
+    rows.push_back({"TheBoundOfTheBankVoices",
+                    {{ContType_Voice, voices(26, 256, 32)}},
+                    ContRes_Success,
+                    0,
+                    0,
+                    false,
+                    -1});
+    rows.push_back({"OneNameOverIt",
+                    {{ContType_Voice, voices(26, 256, 33)}},
+                    ContRes_BadFileFormat,
+                    25,
+                    6433,
+                    true,
+                    -1});
+    rows.push_back({"EveryBankVoiceAtItsOwnBound",
+                    {{ContType_Voice, voices(544, 256, 256)}},
+                    ContRes_BadFileFormat,
+                    25,
+                    6656,
+                    true,
+                    -1});
+    {
+        std::vector<_ContentInfo> both = voices(26, 256, 32);
+        const std::vector<_ContentInfo> mixing = voices(256, 256, 256, false);
+        both.insert(both.end(), mixing.begin(), mixing.end());
+        rows.push_back({"BothBoundsAtOnce", {{ContType_Voice, both}}, ContRes_Success, 0, 0, false, -1});
+        both.push_back(content(0x3F9080, "One more", "v.vce", names(1)));
+        rows.push_back({"OneNameOverTheOthersBound",
+                        {{ContType_Voice, both}},
+                        ContRes_BadFileFormat,
+                        282,
+                        65537,
+                        false,
+                        -1});
+    }
+    {
+        std::vector<_ContentInfo> repeated = voices(4, 1, 1);
+        repeated[3].contentNumber = repeated[1].contentNumber;
+        rows.push_back(
+            {"ANumberRepeated", {{ContType_Voice, repeated}}, ContRes_BadFileFormat, 3, 0, false, 1});
+    }
+    rows.push_back({"TheSameNumberInTwoTypes",
+                    {{ContType_Voice, {content(3, "V", "v.vce")}},
+                     {ContType_Arpeggio, {content(3, "A", "a.arp"), content(4, "B", "b.arp")}}},
+                    ContRes_Success,
+                    0,
+                    0,
+                    false,
+                    -1});
+    return rows;
+}
+
+class WholeFile : public Container, public testing::WithParamInterface<WholeFileRow>
+{
+};
+
+TEST_P(WholeFile, NamesAtMostTheBoundsAndEachNumberOnce)
+{
+    const WholeFileRow& row = GetParam();
+    const Bytes bytes = write(row.types);
+    server.registered.clear();
+    unsigned int result = 0;
+    ProjectFile container(std::span<const unsigned char>(bytes), &server, 1, result);
+    EXPECT_EQ(result, row.result);
+    EXPECT_TRUE(server.registered.empty());
+    const ProjectFile::ReadFault& fault = container.getReadFault();
+    if (row.result == ContRes_Success)
+    {
+        EXPECT_FALSE(fault.found);
+        return;
+    }
+    // Where each entry of the first type starts: the header, the catalogue, the chunk's id, size and count,
+    // then the entries one after another.
+    const auto entryAt = [&](size_t index)
+    {
+        size_t at = 64 + 16 * row.types.size() + 12;
+        for (size_t i = 0; i < index; ++i)
+            at += 8 + beU32(bytes, at + 4);
+        return static_cast<unsigned int>(at);
+    };
+    EXPECT_TRUE(fault.found);
+    EXPECT_FALSE(fault.cutShort);
+    EXPECT_EQ(fault.offset, entryAt(row.faultEntry));
+    EXPECT_EQ(fault.relatedFiles, 0u);
+    EXPECT_EQ(fault.relatedFilesInFile, row.relatedFilesInFile);
+    EXPECT_EQ(fault.ofBankVoices, row.ofBankVoices);
+    EXPECT_EQ(fault.repeatedEntry,
+              row.repeatedEntry < 0 ? 0u : entryAt(static_cast<size_t>(row.repeatedEntry)));
+    EXPECT_EQ(fault.number, row.repeatedEntry < 0 ? 0u : 0x3F0801u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Container, WholeFile, testing::ValuesIn(wholeFileRows()),
+                         [](const testing::TestParamInfo<WholeFileRow>& info)
                          { return std::string(info.param.name); });
 
 } // namespace

@@ -8,6 +8,9 @@
 
 #include "contsrv/Configuration.h"
 #include "contsrv/File.h"
+#include "contsrv/ProjectFile.h"
+#include "modelsrv/ModelLeaf.h"
+#include "modelsrv/ModelUpdater.h"
 
 namespace server_catalogue_test
 {
@@ -152,17 +155,49 @@ TEST_F(ServerCatalogues, FavouriteFileSetsCoveredFlagsAndClearsTheRest)
         EXPECT_EQ(element(table, i).favoriteFlag, 0u);
 }
 
-TEST_F(ServerCatalogues, UserReloadStopsAtTheFirstRefusedRecord)
+// A catalogue is taken whole or not at all: one whose record finds no place in the table, or names more
+// related files than a content may, adds nothing (a reload stopped at such a record and left the records
+// after it out, without a word), and the file and the record are named on the error output.
+TEST_F(ServerCatalogues, AUserCatalogueWithARecordItCannotTakeAddsNothingAndSaysWhich)
 {
     build();
     const std::string path = root + "/arp.cfg";
-    writeCatalogue(path, {record(1, "a1"), record(2, "a2"), record(99, "too far"), record(3, "a3")});
-    server->reloadConfiguration(ContType_Arpeggio, path);
+    const std::vector<std::string> tooMany(257, "0001-Waveform.wfm");
+    const struct
+    {
+        const char* name;
+        std::vector<_ContentInfo> records;
+        std::string said;
+    } rows[] = {
+        {"NoPlace",
+         {record(1, "a1"), record(2, "a2"), record(99, "too far"), record(3, "a3")},
+         "its entry 2 (content number 000063) finds no place among the contents"},
+        {"TooManyRelatedFiles",
+         {record(1, "a1"), record(2, "a2", {}, tooMany), record(3, "a3")},
+         "its entry 1 (content number 000002) names more related files than a content may"},
+    };
+    _ContentInfo kept = record(0, "kept");
+    unsigned int added = ContRes_Void;
+    ASSERT_EQ(server->addContentInformation(ContType_Arpeggio, kept, added), 0);
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        writeCatalogue(path, row.records);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(server->reloadConfiguration(ContType_Arpeggio, path), ContRes_BadFileFormat);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "Configuration file [" + path + "] was not reloaded: " + row.said +
+                      "; the contents of its type are kept as they were.\n");
+        std::vector<_ContentInfo> list;
+        ASSERT_EQ(server->getContentInfoList(ContType_Arpeggio, list), ContRes_Success);
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0].contentName, "kept");
+    }
+    writeCatalogue(path, {record(1, "a1"), record(2, "a2"), record(3, "a3")});
+    EXPECT_EQ(server->reloadConfiguration(ContType_Arpeggio, path), ContRes_Success);
     std::vector<_ContentInfo> list;
     ASSERT_EQ(server->getContentInfoList(ContType_Arpeggio, list), ContRes_Success);
-    ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(list[0].contentName, "a1");
-    EXPECT_EQ(list[1].contentName, "a2");
+    EXPECT_EQ(list.size(), 4u);
 }
 
 TEST_F(ServerCatalogues, OverwriteWritesTheModelAndTellsEveryClient)
@@ -208,6 +243,195 @@ TEST_F(ServerCatalogues, ReloadAllRebuildsEveryTableFromItsCatalogue)
     EXPECT_EQ(server->getContentName(ContType_Waveform, 2, name), ContRes_Success);
     EXPECT_EQ(name, "W2");
     EXPECT_EQ(server->getContentName(ContType_Song, 3, name), ContRes_EmptyContent);
+}
+
+// Counts the related files a list takes in and lets go.
+class RelatedFileCount : public ModelSrv::ModelUpdater<ModelSrv::ModelLeafString<32u>>
+{
+public:
+    RelatedFileCount(int& added, int& removed) : added(added), removed(removed) {}
+    void postIncrease(ModelSrv::ModelPart*, unsigned short) override { ++added; }
+    void preDecrease(ModelSrv::ModelPart*, unsigned short) override { ++removed; }
+    int& added;
+    int& removed;
+};
+
+// A reload makes each table what its catalogue lists without rebuilding what is already so: a content its
+// catalogue holds as it is keeps its related files (none let go and taken in again), a changed one is
+// written where it is, and one the catalogue no longer lists goes.
+TEST_F(ServerCatalogues, AReloadRebuildsNoContentItsCatalogueHoldsAsItIs)
+{
+    build();
+    const std::vector<std::string> names{"0001-Waveform.wfm", "0002-Waveform.wfm", "0003-Waveform.wfm"};
+    unsigned int result = ContRes_Void;
+    _ContentInfo first = record(0x3F0800, "First", {}, names);
+    _ContentInfo second = record(0x3F0801, "Second", {}, names);
+    _ContentInfo mixing = record(0x3F8080, "Mixing", {}, names);
+    ASSERT_EQ(server->addContentInformation(ContType_Voice, first, result), 0);
+    ASSERT_EQ(server->addContentInformation(ContType_Voice, second, result), 1);
+    const std::uint16_t mixingSlot = server->addContentInformation(ContType_Voice, mixing, result);
+    ASSERT_EQ(mixingSlot, 10);
+    ASSERT_EQ(server->overwriteConfiguration(ContType_Voice, true), ContRes_Success);
+
+    int added[3] = {}, removed[3] = {};
+    const std::uint16_t slots[3] = {0, 1, mixingSlot};
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(server->getModel()->userVoices[slots[i]].relatedFiles.subscribe(
+                      new RelatedFileCount(added[i], removed[i]), false),
+                  ModelSrv::ModelRes_Success);
+    EXPECT_EQ(server->reloadAllConfiguration(), ContRes_Success);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(added[i], 0) << i;
+        EXPECT_EQ(removed[i], 0) << i;
+    }
+
+    // The second voice names one file more and is renamed; the mixing voice is no longer listed, and another
+    // takes its place.
+    std::vector<_ContentInfo> voices;
+    ASSERT_EQ(server->getContentInfoList(ContType_Voice, voices), ContRes_Success);
+    std::vector<_ContentInfo> changed;
+    for (_ContentInfo& voice : voices)
+    {
+        if (voice.contentNumber == 0x3F0801)
+        {
+            voice.contentName = "Second, renamed";
+            voice.relatedFiles.push_back("0004-Waveform.wfm");
+        }
+        if (voice.contentNumber != 0x3F8080)
+            changed.push_back(voice);
+    }
+    changed.push_back(record(0x3F8081, "Another mixing voice"));
+    writeCatalogue(work + "voice.cfg", changed);
+    EXPECT_EQ(server->reloadAllConfiguration(), ContRes_Success);
+    EXPECT_EQ(added[0], 0);
+    EXPECT_EQ(removed[0], 0);
+    EXPECT_EQ(added[1], 1);
+    EXPECT_EQ(removed[1], 0);
+    EXPECT_EQ(added[2], 0);
+    EXPECT_EQ(removed[2], 3);
+    std::string name;
+    EXPECT_EQ(server->getContentName(ContType_Voice, 1, name), ContRes_Success);
+    EXPECT_EQ(name, "Second, renamed");
+    EXPECT_EQ(server->getContentId(ContType_Voice, 0x3F8080), ModelPartId_Void);
+    EXPECT_EQ(server->getContentId(ContType_Voice, 0x3F8081), mixingSlot);
+    EXPECT_EQ(server->getContentName(ContType_Voice, mixingSlot, name), ContRes_Success);
+    EXPECT_EQ(name, "Another mixing voice");
+    // Without its catalogue, the table is emptied as before.
+    ASSERT_TRUE(File::remove((work + "voice.cfg").c_str()));
+    EXPECT_EQ(server->reloadAllConfiguration(), ContRes_Success);
+    EXPECT_EQ(server->getContentId(ContType_Voice, 0x3F8081), ModelPartId_Void);
+    EXPECT_EQ(removed[1], 4);
+}
+
+// A catalogue that cannot be taken whole leaves its type as it was, says so, and the reload answers the
+// failure; the other types are reloaded all the same.
+TEST_F(ServerCatalogues, ReloadAllKeepsATypeWhoseCatalogueCannotBeTakenWholeAndSaysWhy)
+{
+    build();
+    unsigned int result = ContRes_Void;
+    _ContentInfo arpeggio = record(1, "kept");
+    ASSERT_EQ(server->addContentInformation(ContType_Arpeggio, arpeggio, result), 1);
+    writeCatalogue(work + "master.cfg", {record(2, "M2")});
+    const struct
+    {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        std::string said;
+    } rows[] = {
+        {"Unreadable",
+         {'P', 'C', 'x', 'd', 0, 0, 0, 4, 0, 0, 0, 0},
+         "Configuration file [" + work + "arpeggio.cfg] has a bad chunk ID.\n"},
+        {"ARecordWithoutAPlace", Configuration::encode({record(2, "a2"), record(40, "too far")}),
+         "Configuration file [" + work +
+             "arpeggio.cfg] was not reloaded: its entry 1 (content number 000028) finds no place among the "
+             "contents; the contents of its type are kept as they were.\n"},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        (void)File::remove((work + "arpeggio.cfg").c_str());
+        ASSERT_TRUE(File::setFile((work + "arpeggio.cfg").c_str(),
+                                  reinterpret_cast<const char*>(row.bytes.data()), row.bytes.size()));
+        testing::internal::CaptureStderr();
+        EXPECT_NE(server->reloadAllConfiguration(), ContRes_Success);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), row.said);
+        std::vector<_ContentInfo> list;
+        ASSERT_EQ(server->getContentInfoList(ContType_Arpeggio, list), ContRes_Success);
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0].contentName, "kept");
+        std::string name;
+        EXPECT_EQ(server->getContentName(ContType_Master, 2, name), ContRes_Success);
+        EXPECT_EQ(name, "M2");
+    }
+}
+
+// The editor's load of a document as it reaches the content server, a thousand times in one program: the
+// catalogues reloaded, every user voice removed, the file's voices registered (a normal voice naming 256
+// related files, the most an entry may, and a drum voice naming its 73 waveforms), the voice catalogue
+// written and the catalogues reloaded again. Each name is a leaf its list numbers: the numbers ran out after
+// about 85 loads, and a reload then left the voices after the failing one out. Every load registers the
+// voices as the first did, and the voices saved after it are the same bytes.
+TEST_F(ServerCatalogues, AThousandLoadsOfTheSameVoicesRegisterThemAsTheFirstDid)
+{
+    build();
+    std::vector<std::string> normalNames, drumNames;
+    for (int i = 0; i < 256; ++i)
+        normalNames.push_back("r" + std::to_string(1000000 + i).substr(1));
+    for (int i = 0; i < 73; ++i)
+        drumNames.push_back(std::to_string(10000 + i).substr(1) + "-Waveform.wfm");
+    const std::string voices = work + "voice/";
+    const std::vector<unsigned char> data(64, 0x2A);
+    for (const char* file : {"3F0800-Voice.vce", "3F2800-Voice.vce"})
+        ASSERT_TRUE(
+            File::setFile((voices + file).c_str(), reinterpret_cast<const char*>(data.data()), data.size()));
+    const std::vector<_ContentInfo> records{record(0x3F0800, "Many", "3F0800-Voice.vce", normalNames),
+                                            record(0x3F2800, "Drums", "3F2800-Voice.vce", drumNames)};
+    const auto save = [&](const std::vector<_ContentInfo>& contents)
+    {
+        Data out;
+        unsigned int opened = ContRes_Void;
+        ProjectFile file(&out, OpenMode_Write, server.get(), 1, opened);
+        EXPECT_EQ(file.saveContentData(ContType_Voice, contents), ContRes_Success);
+        EXPECT_EQ(file.writeContainer(), ContRes_Success);
+        return std::vector<unsigned char>(out.payloadBytes(), out.payloadBytes() + out.payloadSize());
+    };
+    const std::vector<unsigned char> document = save(records);
+    const auto stored = [&]
+    {
+        std::vector<_ContentInfo> list, named;
+        EXPECT_EQ(server->getContentInfoList(ContType_Voice, list), ContRes_Success);
+        for (const _ContentInfo& voice : list)
+            if (!voice.relatedFiles.empty())
+                named.push_back(voice);
+        return named;
+    };
+
+    std::vector<unsigned char> firstSaved;
+    for (int load = 0; load < 1000; ++load)
+    {
+        SCOPED_TRACE(load);
+        ASSERT_EQ(server->reloadAllConfiguration(), ContRes_Success);
+        ASSERT_EQ(server->removeContentAll(ContType_Voice), ContRes_Success);
+        unsigned int opened = ContRes_Void;
+        ProjectFile file(std::span<const unsigned char>(document), server.get(), 1, opened);
+        ASSERT_EQ(opened, ContRes_Success);
+        std::vector<ProjectFile::EntryElement> entries;
+        ASSERT_EQ(file.getEntryList(entries, ContType_Voice, ContentNumber_All), ContRes_Success);
+        ASSERT_EQ(file.loadContentData(ContType_Voice, entries), ContRes_Success);
+        ASSERT_EQ(server->overwriteConfiguration(ContType_Voice, true), ContRes_Success);
+        ASSERT_EQ(server->reloadAllConfiguration(), ContRes_Success);
+
+        const std::vector<_ContentInfo> held = stored();
+        ASSERT_EQ(held.size(), 2u);
+        ASSERT_EQ(held[0].relatedFiles, normalNames);
+        ASSERT_EQ(held[1].relatedFiles, drumNames);
+        const std::vector<unsigned char> saved = save(held);
+        if (load == 0)
+            firstSaved = saved;
+        ASSERT_EQ(saved, firstSaved);
+    }
+    EXPECT_EQ(firstSaved.size(), document.size());
 }
 
 TEST_F(ServerCatalogues, MixingVoiceCapacityCheck)

@@ -248,6 +248,17 @@ TEST(VoiceNumber, SequencerVoiceKinds)
     EXPECT_FALSE(VN::isMixingVoice(0x3F807F));
 }
 
+// The voices of the four normal user banks (128 each) and of the drum user bank (32).
+TEST(VoiceNumber, BankVoices)
+{
+    const std::pair<std::uint32_t, bool> rows[] = {
+        {0x3F0800, true},  {0x3F087F, true},  {0x3F0880, false}, {0x3F0900, true},  {0x3F0B7F, true},
+        {0x3F0B80, false}, {0x3F0C00, false}, {0x3F07FF, false}, {0x3F2800, true},  {0x3F281F, true},
+        {0x3F2820, false}, {0x3F8080, false}, {0x3F3C00, false}, {0x3F2900, false}, {0xFFFFFFFF, false}};
+    for (const auto& [number, bank] : rows)
+        EXPECT_EQ(VN::isBankVoice(number), bank) << std::hex << number;
+}
+
 } // namespace
 
 } // namespace voice_number_test

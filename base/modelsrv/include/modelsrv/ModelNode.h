@@ -10,15 +10,19 @@ namespace ModelSrv
 
 // ModelNode: an interior part of a model tree holding an ordered list of children.
 //
-// A child gets its id from the node when it is added (ids count up from 0 and are never reused
-// while the node lives). The node's value image is its children's images one after another in
-// child order, each padded to a multiple of 4 bytes; children of a node vector have blocks of their
-// own, so the node's comparison, copy and element codec (isEqualMemory, copyMemory, encode, decode)
-// work child by child on contiguous images in that layout (see gatherImage). The payload form is the
-// id-tagged list of the children's payloads ended by 0xFFFF; the text form tags each child by name (or id)
-// and ends with the tag 0x00. Readers accept the children in any order, each exactly once; a malformed input
-// is refused as a whole before any child is stored. A child is found by its id without walking the list
-// (getChildPart), so a node of thousands of children is filled in time linear in their number.
+// A child gets its id from the node when it is added: ids count up from 0, and those above the highest id
+// still held are free again once the children holding them are gone (a node emptied and filled again, or cut
+// back and grown, numbers its children from where they end, however often that happens). Only when every id
+// up to 0xFFFE was given out does an add take the lowest id no child holds; a node holding 0xFFFF children
+// adds no more (the child stays outside it, with the id ModelPartId_Void). The node's value image is its
+// children's images one after another in child order, each padded to a multiple of 4 bytes; children of a
+// node vector have blocks of their own, so the node's comparison, copy and element codec (isEqualMemory,
+// copyMemory, encode, decode) work child by child on contiguous images in that layout (see gatherImage). The
+// payload form is the id-tagged list of the children's payloads ended by 0xFFFF; the text form tags each
+// child by name (or id) and ends with the tag 0x00. Readers accept the children in any order, each exactly
+// once; a malformed input is refused as a whole before any child is stored. A child is found by its id
+// without walking the list (getChildPart), so a node of thousands of children is filled in time linear in
+// their number.
 //
 // Ownership: the node does not own its children; they must be destroyed before it.
 class KRVSYSSRV_EXPORT ModelNode : public ModelPart
@@ -70,11 +74,14 @@ protected:
     void setNextChildId(unsigned short next) { nextChildId = next; }
 
     std::vector<ModelPart*> children;
+    // The id the next child takes; ModelPartId_Void once the ids ran to their end (then the lowest free one).
     unsigned short nextChildId = 0;
 
 private:
     // Adds a child at the end and notes whether the children still run in id order.
     void appendChild(ModelPart* child);
+    // The id for a child about to be added; ModelPartId_Void when every id is held.
+    unsigned short takeChildId();
 
     // Whether the children's ids never fall from one child to the next: then a lookup by id is a binary
     // search (most often a direct hit), else it walks the children. Ids only fall where a child is placed

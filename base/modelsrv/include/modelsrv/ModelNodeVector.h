@@ -337,6 +337,12 @@ private:
     {
         T* child = new T(this, nullptr);
         const unsigned short childId = child->getId();
+        if (childId == ModelPartId_Void)
+        {
+            // Every id is held: the child was not taken in.
+            delete child;
+            return ModelPartId_Void;
+        }
         EvtSrv::MemoryPool* pool = this->getMemoryPool();
         void* block = pool ? pool->allocMemory(child->getMemorySize(ModelPartIndex_All)) : nullptr;
         if (pool && !block)

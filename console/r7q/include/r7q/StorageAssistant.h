@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -38,19 +39,24 @@ public:
     // --- the editor file: see the editor-file operations ---
 
     // --- files of the instrument and of the sibling and older models; each is the whole file in a data
-    // buffer (32-byte header, then the file's bytes). Nothing is removed before the file was read and every
-    // entry it names was found whole. ---
+    // buffer (32-byte header, then the file's bytes), or for an all-data file the caller's bytes of it, read
+    // where they lie (none of the three steps copies the file). Nothing is removed before the file was read
+    // and every entry it names was found whole. ---
     // Replaces the work's voices and multis by those of an all-data file. When a step fails after the
     // user's voices and multis were removed, they are brought back before the call answers false.
+    bool loadAllSongFileData(std::span<const unsigned char> file);
     bool loadAllSongFileData(ContSrv::Data& file);
     // The same for the load of one multi of the file (0-127), which the caller applies next: a file that
     // does not hold that multi is refused, before anything is removed.
+    bool loadAllSongFileData(std::span<const unsigned char> file, int multi);
     bool loadAllSongFileData(ContSrv::Data& file, int multi);
     // Whether that load would take the file: every entry it takes is in the file whole and the multi is
     // among them. Reads, changes nothing.
+    bool checkAllSongFileData(std::span<const unsigned char> file, int multi);
     bool checkAllSongFileData(ContSrv::Data& file, int multi);
     // The multis of an all-data file as "<number + 1> : <name>", in catalogue order; the list is kept as it
     // was when the file cannot be read.
+    bool getSongListFromFileData(std::span<const unsigned char> file, std::list<std::string>& names);
     bool getSongListFromFileData(ContSrv::Data& file, std::list<std::string>& names);
     // Replaces the user voices by those of an older sibling's editor file (normal user banks 63/8 and 63/9,
     // drum user bank 63/40), converted to this model.
@@ -89,7 +95,7 @@ public:
     bool putBackUserContents(ContSrv::Data& kept);
 
 private:
-    bool loadAllSongFileData(ContSrv::Data& file, std::optional<int> multi);
+    bool loadAllSongFileData(std::span<const unsigned char> file, std::optional<int> multi);
     // The work's voices and multis as a container of this model; null when they cannot all be saved.
     std::unique_ptr<ContSrv::Data> saveUserContents();
     // Replaces the work's voices and multis by those of a container saveUserContents made; false when any of

@@ -161,6 +161,17 @@ struct _ContentsSizeTable
 // later load of the document too.
 inline constexpr std::size_t RelatedFiles_Max = 256;
 
+// The related files the entries of one file may name together. A document's user voices keep the names of the
+// files they came from, and the document saves them back: these bounds are what its voices can come to hold,
+// however they came there, so that a document the editor saved is never refused, while a file whose every
+// entry names all an entry may (139,264 names, which held each load for seconds, and the next one too) is.
+// The voices of the user banks get theirs only from a file, and a voice names the waveforms it plays: at most
+// one for each of the 8 elements of the 512 normal voices and of the 73 keys of the 32 drum voices, 6,432.
+// The 256 mixing voices (and any other entry) are also copied from one another with their names, each with at
+// most an entry's 256: 65,536.
+inline constexpr std::size_t RelatedFilesOfBankVoices_Max = 512 * 8 + 32 * 73;
+inline constexpr std::size_t RelatedFilesOfOtherEntries_Max = 256 * RelatedFiles_Max;
+
 // One user content as the interface hands it out and takes it in.
 struct _ContentInfo
 {

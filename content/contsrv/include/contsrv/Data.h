@@ -16,7 +16,10 @@
 // bytes. One thread at a time.
 //
 // ContSrv::MemFile is the base of the container: a view on a data record that holds a whole
-// container file (not owned), with its own last result and open mode.
+// container file (not owned), or on the caller's bytes of one for reading (not copied), with its own
+// last result and open mode.
+#include <cstddef>
+#include <span>
 #include <string>
 
 #include "contsrv/Constants.h"
@@ -94,38 +97,60 @@ class CONTSRV_EXPORT MemFile
 {
 public:
     MemFile(Data* data, unsigned int mode);
+    // A container read (OpenMode_Read) from the caller's bytes where they lie: nothing of them is copied, and
+    // they must stay as they are while the object lives. More bytes than a record can hold are no container.
+    explicit MemFile(std::span<const unsigned char> bytes);
     virtual ~MemFile();
     MemFile(const MemFile&) = delete;
     MemFile& operator=(const MemFile&) = delete;
 
-    // Cuts `size` bytes out of the container's record after seeking it (whence 0: to the container
+    // Cuts `size` bytes out of the container after seeking it (whence 0: to the container
     // offset `offset`; 1: from the current offset; 2: from the end; offset 0 with whence 1 stays).
     // Null when the seek is refused or fewer bytes are left. The caller owns the result.
     template <class T> T* makeData(unsigned int size, long long offset, int whence);
 
+    // The container's record; null for a container read from the caller's bytes.
     Data* getData() const { return m_data; }
     unsigned int getLastResult() const { return m_lastResult; }
     unsigned int getOpenMode() const { return m_openMode; }
 
+    // The whole container as it lies in its record or in the caller's bytes (null and 0 without one).
+    const unsigned char* containerBytes() const;
+    unsigned int containerSize() const;
+
 protected:
+    bool hasContainer() const { return m_data != nullptr || m_borrowed; }
     bool seekData(long long offset, int whence);
+    // Reads at the container's position and moves it on, as Data's reads do: the bytes, or one big-endian
+    // 32-bit word, read (0 when fewer are left).
+    unsigned int readBytes(unsigned char* to, unsigned int n);
+    unsigned int readWord(unsigned int& value);
+    // The position from the container's first byte, and the bytes after it.
+    unsigned int position() const;
+    unsigned int remaining() const;
 
     Data* m_data;
     unsigned int m_lastResult = ContRes_Success;
     unsigned int m_openMode;
+
+private:
+    bool m_borrowed = false;
+    const unsigned char* m_bytes = nullptr;
+    unsigned int m_size = 0;
+    unsigned int m_at = 0;
 };
 
 template <class T> T* MemFile::makeData(unsigned int size, long long offset, int whence)
 {
-    if (!m_data || !seekData(offset, whence))
+    if (!hasContainer() || !seekData(offset, whence))
     {
         m_lastResult = ContRes_SeekError;
         return nullptr;
     }
-    if (m_openMode != OpenMode_Write && size > m_data->getRemainingSize())
+    if (m_openMode != OpenMode_Write && size > remaining())
     {
         // Too few bytes left: refuse before making room for a length the container cannot hold.
-        m_data->seek(0, 2);
+        (void)seekData(0, 2);
         m_lastResult = ContRes_ReadError;
         return nullptr;
     }
@@ -133,7 +158,7 @@ template <class T> T* MemFile::makeData(unsigned int size, long long offset, int
     if (m_openMode == OpenMode_Write)
         return made;
     // A record that got no buffer has no room to read into.
-    if (made->payloadSize() < size || m_data->read(made->payloadBytes(), size) != size)
+    if (made->payloadSize() < size || readBytes(made->payloadBytes(), size) != size)
     {
         delete made;
         m_lastResult = ContRes_ReadError;

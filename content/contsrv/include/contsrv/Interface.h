@@ -153,6 +153,15 @@ public:
     // keep their numbers); nothing is taken. The index of the first number left without a slot,
     // numbers.size() when all find one. Under the caller's lock of the model.
     std::size_t firstVoiceWithoutPlace(const std::vector<std::uint32_t>& numbers, bool replacingAll);
+    // The slot each record takes when the type's table is made to hold exactly these records, as a reload of
+    // its catalogue does: a number the table holds keeps its slot (a normal or drum voice's is its own), any
+    // other takes the slot its number names, or the first of its voice range that holds nothing kept;
+    // ModelPartId_Void for a record without one. A number listed twice takes the same slot. Nothing is taken.
+    std::vector<std::uint16_t> planContents(_ContType type, const std::vector<_ContentInfo>& records);
+    // Whether the slot holds the record as setContentInformation would write it, and whether it holds what a
+    // removal leaves: then writing it again changes nothing.
+    bool holdsContent(_ContType type, std::uint16_t id, const _ContentInfo& info);
+    bool holdsNoContent(_ContType type, std::uint16_t id);
     unsigned int setCurrentSongNumber(std::uint32_t n);
     unsigned int setCurrentMultiNumber(std::uint32_t n);
     unsigned int setCurrentPatternNumber(std::uint32_t n);

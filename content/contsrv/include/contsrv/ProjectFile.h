@@ -10,11 +10,16 @@
 // their bytes ("Data" items).
 //
 // ProjectFile works on a whole container file held in one data record that its owner fills from,
-// or stores to, wherever the file lives (FileLayer::loadData / storeData). Opened with
+// or stores to, wherever the file lives (FileLayer::loadData / storeData), or for reading on the
+// caller's bytes of one, where they lie (nothing of them is copied; the chunks are parsed in place
+// either way, and only the data of an entry unpacked is copied out). Opened with
 // OpenMode_Read it parses the header, catalogue and entry chunks at once; every read is bounded by
 // its item, its chunk and the file, so a damaged container answers ContRes_ReadError,
 // ContRes_SeekError or ContRes_BadFileFormat and never reads outside its bytes. An entry naming more
-// related files than RelatedFiles_Max is refused there too (ContRes_BadFileFormat). Opened with
+// related files than RelatedFiles_Max, voices of the user banks naming more than
+// RelatedFilesOfBankVoices_Max together or the other entries more than RelatedFilesOfOtherEntries_Max,
+// and an entry of a user content type (1 to 9) numbered as an entry of its type before it are refused
+// there too (ContRes_BadFileFormat). Opened with
 // OpenMode_Write it collects entry lists (saveContentData) and builds the container with
 // writeContainer(), which the destructor runs when the owner has not: the owner checks the
 // returned code (also kept in getWriteResult()) and stores the bytes only on success.
@@ -29,6 +34,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -88,6 +94,10 @@ public:
     // destruction. OpenMode_Read: read at once, result says whether the file is sound. Any other
     // mode: ContRes_UnknownError, nothing read.
     ProjectFile(Data* data, unsigned int mode, ContainerServer* server, unsigned int requestId,
+                unsigned int& result);
+    // A container read (OpenMode_Read) from the caller's bytes where they lie; result as above. The bytes
+    // must outlive the container and stay as they are.
+    ProjectFile(std::span<const unsigned char> bytes, ContainerServer* server, unsigned int requestId,
                 unsigned int& result);
     // An empty container bound to no data: reads nothing and never writes.
     ProjectFile(const char* path, unsigned int mode, ContainerServer* server, unsigned int requestId,
@@ -152,13 +162,20 @@ public:
     // file) of the part it could not take, and whether that part runs past the end of the file (the
     // file is cut short) or holds bytes that make no sense there. Also kept where a short catalogue
     // or entry chunk is read as empty rather than refused. An entry refused for naming more related files
-    // than RelatedFiles_Max says how many it names (else 0); its offset is the entry's.
+    // than RelatedFiles_Max says how many it names (else 0); one with which the voices of the user banks
+    // read so far, or the other entries, name more than a file's may says how many they name and which they
+    // are (else 0); one numbered as an entry of its type before it says where that one lies and the number
+    // (else 0 and 0). The offset is the entry's.
     struct ReadFault
     {
         bool found = false;
         bool cutShort = false;
         unsigned int offset = 0;
         std::size_t relatedFiles = 0;
+        std::size_t relatedFilesInFile = 0;
+        bool ofBankVoices = false;
+        unsigned int repeatedEntry = 0;
+        unsigned int number = 0;
     };
     const ReadFault& getReadFault() const { return m_readFault; }
 
@@ -196,6 +213,9 @@ protected:
     unsigned int m_writeResult = ContRes_Void;
     bool m_writeCancelled = false;
     ReadFault m_readFault;
+    // The related files the entries read so far name: the voices of the user banks, and the others.
+    std::size_t m_bankVoiceRelatedFiles = 0;
+    std::size_t m_otherRelatedFiles = 0;
 };
 
 } // namespace ContSrv

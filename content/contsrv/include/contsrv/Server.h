@@ -202,9 +202,19 @@ public:
     unsigned int overwriteConfiguration(_ContType type, bool lockManager);
     unsigned int removeContentAll(_ContType type, bool unused = false);
     unsigned int removeSampleVoiceContent();
-    void reloadAllConfiguration();
+    // Makes every user type's contents those its catalogue in the work directory lists (reloadContents),
+    // then reads the favourites. Answers the first failure (every type is still tried).
+    unsigned int reloadAllConfiguration();
     void reloadConfiguration(PresetContentsTable& table, const std::string& path);
-    void reloadConfiguration(_ContType type, const std::string& path);
+    // Adds the contents a catalogue lists to the type's table. The catalogue is taken whole: when it cannot
+    // be read, or one of its records names more related files than a content may or finds no place in the
+    // table as it stands, nothing is added and the file and the record are named on the error output
+    // (ContRes_ReadError or ContRes_BadFileFormat). A missing catalogue adds nothing.
+    unsigned int reloadConfiguration(_ContType type, const std::string& path);
+    // Makes the type's contents exactly those a catalogue lists (a missing one lists none): contents it
+    // does not list are removed, the others written where planContents puts them, and a content already as
+    // the catalogue has it is left alone. Refused as reloadConfiguration is, before anything changes.
+    unsigned int reloadContents(_ContType type, const std::string& path);
     void reloadFavoriteFile();
     using Interface::getContentInfoList;
     unsigned int getContentInfoList(_ContType type, std::vector<_ContentInfo>& list);

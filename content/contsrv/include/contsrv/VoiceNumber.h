@@ -37,6 +37,12 @@ constexpr bool isMixingVoice(std::uint32_t number)
 {
     return (number & 0x80u) != 0;
 }
+// A voice of the four normal user banks (0x3F0800.., 0x3F0900.., 0x3F0A00.., 0x3F0B00.., 128 each) or of the
+// drum user bank (0x3F2800.., 32).
+constexpr bool isBankVoice(std::uint32_t number)
+{
+    return (number & ~0x37Fu) == UserFirst || (number & ~0x1Fu) == DrumFirst;
+}
 
 // The "VoiceOffset" pair that naming a current content writes: element 0 for the mixing
 // voices, element 1 for the sample voices.

@@ -172,30 +172,92 @@ unsigned int Data::writeVarData(unsigned int value)
 
 MemFile::MemFile(Data* data, unsigned int mode) : m_data(data), m_openMode(mode) {}
 
+MemFile::MemFile(std::span<const unsigned char> bytes) : m_data(nullptr), m_openMode(OpenMode_Read)
+{
+    if (bytes.size() > 0xFFFFFFFFu - Data::HeaderSize)
+        return;
+    m_borrowed = true;
+    m_bytes = bytes.data();
+    m_size = static_cast<unsigned int>(bytes.size());
+}
+
 MemFile::~MemFile() = default;
+
+const unsigned char* MemFile::containerBytes() const
+{
+    return m_data ? m_data->payloadBytes() : m_bytes;
+}
+
+unsigned int MemFile::containerSize() const
+{
+    return m_data ? m_data->payloadSize() : m_size;
+}
+
+unsigned int MemFile::position() const
+{
+    return m_data ? m_data->payloadOffset() : m_at;
+}
+
+unsigned int MemFile::remaining() const
+{
+    return m_data ? m_data->getRemainingSize() : m_size - m_at;
+}
+
+unsigned int MemFile::readBytes(unsigned char* to, unsigned int n)
+{
+    if (m_data)
+        return m_data->read(to, n);
+    const unsigned int count = std::min(n, m_size - m_at);
+    if (count == 0)
+        return 0;
+    std::memcpy(to, m_bytes + m_at, count);
+    m_at += count;
+    return count;
+}
+
+unsigned int MemFile::readWord(unsigned int& value)
+{
+    if (m_data)
+        return m_data->read(&value);
+    if (m_size - m_at < 4)
+        return 0;
+    const unsigned char* p = m_bytes + m_at;
+    value = (static_cast<unsigned int>(p[0]) << 24) | (static_cast<unsigned int>(p[1]) << 16) |
+            (static_cast<unsigned int>(p[2]) << 8) | p[3];
+    m_at += 4;
+    return 1;
+}
 
 bool MemFile::seekData(long long offset, int whence)
 {
+    if (!hasContainer())
+        return false;
     if (offset == 0 && whence == 1)
         return true;
+    // From here on positions count from the container's first byte.
     long long target;
     switch (whence)
     {
     case 0:
-        target = offset + Data::HeaderSize;
+        target = offset;
         break;
     case 1:
-        target = static_cast<long long>(m_data->getOffset()) + offset;
+        target = static_cast<long long>(position()) + offset;
         break;
     case 2:
-        target = static_cast<long long>(m_data->getUsedSize()) + offset;
+        target = static_cast<long long>(containerSize()) + offset;
         break;
     default:
         return false;
     }
-    if (target < Data::HeaderSize || target > m_data->getUsedSize())
+    if (target < 0 || target > containerSize())
         return false;
-    return m_data->seek(static_cast<long>(target), 0) == 0;
+    if (!m_data)
+    {
+        m_at = static_cast<unsigned int>(target);
+        return true;
+    }
+    return m_data->seek(static_cast<long>(target + Data::HeaderSize), 0) == 0;
 }
 
 } // namespace ContSrv

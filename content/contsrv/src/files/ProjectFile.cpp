@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 
 #include "contsrv/ContainerServer.h"
 #include "contsrv/DataFile.h"
 #include "contsrv/FileLayer.h"
+#include "contsrv/VoiceNumber.h"
 #include "contsrv/WaveformData.h"
 
 namespace ContSrv
@@ -95,6 +97,24 @@ bool takeText(const unsigned char* bytes, size_t end, size_t& pos, std::string& 
     return true;
 }
 
+// Reads a chunk where it lies in the container: its bytes, their number and the read position in them.
+struct ChunkReader
+{
+    const unsigned char* bytes;
+    size_t size;
+    size_t at = 0;
+
+    size_t left() const { return size - at; }
+    bool word(unsigned int& value)
+    {
+        if (left() < 4)
+            return false;
+        value = getU32(bytes + at);
+        at += 4;
+        return true;
+    }
+};
+
 bool isModelDataType(_ContType type)
 {
     return type >= ContType_MLM && type <= ContType_APM;
@@ -137,6 +157,13 @@ ProjectFile::ProjectFile(Data* data, unsigned int mode, ContainerServer* server,
     {
         result = ContRes_UnknownError;
     }
+}
+
+ProjectFile::ProjectFile(std::span<const unsigned char> bytes, ContainerServer* server,
+                         unsigned int requestId, unsigned int& result)
+    : MemFile(bytes), m_server(server), m_requestId(requestId)
+{
+    result = readJSFCubeFile();
 }
 
 ProjectFile::ProjectFile(const char*, unsigned int mode, ContainerServer*, unsigned int, unsigned int& result)
@@ -277,7 +304,7 @@ unsigned int ProjectFile::noteFault(unsigned int result, unsigned int offset, bo
 unsigned int ProjectFile::readJSFCubeFile()
 {
     unsigned char header[HeaderSize];
-    if (m_openMode != OpenMode_Read || !m_data || m_data->read(header, HeaderSize) != HeaderSize)
+    if (m_openMode != OpenMode_Read || !hasContainer() || readBytes(header, HeaderSize) != HeaderSize)
         return m_lastResult = noteFault(ContRes_ReadError, 0, true);
     // The magic is compared as a terminated text: the bytes after its NUL are not looked at.
     if (std::memcmp(header, Magic, sizeof Magic) != 0)
@@ -312,30 +339,36 @@ unsigned int ProjectFile::readJSFCubeFile()
 
 unsigned int ProjectFile::readJSFCubeChunkInformation(unsigned int size)
 {
-    std::unique_ptr<Data> records(makeData<Data>(size, 0, 1));
-    if (!records)
+    if (size > remaining())
     {
         // A catalogue reaching past the end of the file: a container without types.
+        (void)seekData(0, 2);
         (void)noteFault(ContRes_Success, HeaderSize, true);
         m_lastResult = ContRes_Success;
         return ContRes_Success;
     }
-    while (records->payloadOffset() < size)
+    // Read where it lies, like the entry chunks: nothing of the file is copied to be parsed.
+    const unsigned char* const records = containerBytes() + position();
+    (void)seekData(size, 1);
+    for (unsigned int inside = 0; inside < size;)
     {
-        const unsigned int at = HeaderSize + records->payloadOffset();
-        char id[4];
-        if (records->read(reinterpret_cast<unsigned char*>(id), 4) != 4)
+        const unsigned int at = HeaderSize + inside;
+        if (size - inside < 4)
             return noteFault(ContRes_ReadError, at, false);
+        const char* const id = reinterpret_cast<const char*>(records + inside);
+        inside += 4;
         const _ContType type = getContentType(id);
         if (type == ContType_Void)
         {
-            if (records->seek(4, 1) != 0)
+            if (size - inside < 4)
                 return noteFault(ContRes_SeekError, at, false);
+            inside += 4;
             continue;
         }
-        unsigned int offset = 0;
-        if (records->read(&offset) != 1)
+        if (size - inside < 4)
             return noteFault(ContRes_ReadError, at, false);
+        const unsigned int offset = getU32(records + inside);
+        inside += 4;
         _DataFileInfo& info = m_catalogue[type];
         if (id[0] == 'E')
             info.entryChunkOffset = offset;
@@ -358,71 +391,74 @@ unsigned int ProjectFile::readJSFCubeEntryInformation(_ContType type, _DataFileI
     const unsigned int at = info.entryChunkOffset;
     if (!seekData(at, 0))
         return noteFault(ContRes_SeekError, at, true);
-    char id[4];
-    if (m_openMode != OpenMode_Read || m_data->read(reinterpret_cast<unsigned char*>(id), 4) != 4)
+    unsigned char id[4];
+    if (m_openMode != OpenMode_Read || readBytes(id, 4) != 4)
         return noteFault(ContRes_ReadError, at, true);
     if (std::memcmp(id, getEntryChunkId(type), 4) != 0)
         return noteFault(ContRes_BadFileFormat, at, false);
     unsigned int chunkSize = 0;
-    if (m_data->read(&chunkSize) != 1)
+    if (readWord(chunkSize) != 1)
         return noteFault(ContRes_ReadError, at, true);
-
-    std::unique_ptr<Data> chunk(makeData<Data>(chunkSize, 0, 1));
-    if (!chunk)
+    if (chunkSize > remaining())
     {
         // An entry chunk reaching past the end of the file: the type keeps no entries.
+        (void)seekData(0, 2);
         (void)noteFault(ContRes_Success, at, true);
         m_lastResult = ContRes_Success;
         return ContRes_Success;
     }
+    // The chunk is read where it lies: nothing of the file is copied to be parsed.
+    project_file::ChunkReader chunk{containerBytes() + position(), chunkSize};
+    (void)seekData(chunkSize, 1);
     // Where a part of the chunk lies in the file.
     const auto place = [&](size_t inChunk) { return at + 8 + static_cast<unsigned int>(inChunk); };
     unsigned int count = 0;
-    if (chunk->read(&count) != 1)
+    if (!chunk.word(count))
         return noteFault(ContRes_ReadError, at, false);
 
-    const unsigned char* bytes = chunk->payloadBytes();
-    const size_t chunkEnd = chunk->payloadSize();
+    // The first entry of each number, for a user content type: a file naming one content twice is damaged.
+    const bool numbered = type >= ContType_MultiTemplate && type <= ContType_Remote;
+    std::unordered_map<unsigned int, unsigned int> firstOfNumber;
     for (unsigned int i = 0; i < count; ++i)
     {
-        const unsigned int item = place(chunk->payloadOffset());
-        char tag[4];
-        if (chunk->read(reinterpret_cast<unsigned char*>(tag), 4) != 4)
+        const unsigned int item = place(chunk.at);
+        if (chunk.left() < 4)
             return noteFault(ContRes_ReadError, item, false);
-        if (std::memcmp(tag, "Entr", 4) != 0)
+        if (std::memcmp(chunk.bytes + chunk.at, "Entr", 4) != 0)
             return noteFault(ContRes_BadFileFormat, item, false);
+        chunk.at += 4;
         unsigned int itemSize = 0;
-        if (chunk->read(&itemSize) != 1)
+        if (!chunk.word(itemSize))
             return noteFault(ContRes_ReadError, item, false);
-        const size_t itemStart = chunk->payloadOffset();
-        if (chunkEnd - itemStart < 21)
+        const size_t itemStart = chunk.at;
+        if (chunk.left() < 21)
             return noteFault(ContRes_ReadError, item, false);
         // The item must hold its fixed fields and two names, and end inside its chunk.
-        if (itemSize < 23 || itemSize > chunkEnd - itemStart)
+        if (itemSize < 23 || itemSize > chunk.left())
             return noteFault(ContRes_BadFileFormat, item, false);
         const size_t itemEnd = itemStart + itemSize;
 
         EntryElement entry;
-        unsigned short ids[2];
         unsigned int fields[4];
-        unsigned char flag = 0;
-        if (chunk->read(ids, 2) != 2 || chunk->read(fields, 4) != 4 || chunk->read(&flag, 1) != 1)
-            return noteFault(ContRes_ReadError, item, false);
-        entry.uid = ids[0];
-        entry.gid = ids[1];
+        const unsigned char* const fixed = chunk.bytes + itemStart;
+        entry.uid = static_cast<unsigned short>(fixed[0] << 8 | fixed[1]);
+        entry.gid = static_cast<unsigned short>(fixed[2] << 8 | fixed[3]);
+        for (unsigned int f = 0; f < 4; ++f)
+            fields[f] = getU32(fixed + 4 + 4 * f);
         entry.dataSize = fields[0];
         entry.dataOffset = fields[2] + info.dataChunkOffset;
         entry.number = fields[3];
-        entry.favoriteFlag = flag;
+        entry.favoriteFlag = fixed[20];
 
-        size_t pos = chunk->payloadOffset();
-        if (!takeText(bytes, itemEnd, pos, entry.name) || !takeText(bytes, itemEnd, pos, entry.fileName))
+        size_t pos = itemStart + 21;
+        if (!takeText(chunk.bytes, itemEnd, pos, entry.name) ||
+            !takeText(chunk.bytes, itemEnd, pos, entry.fileName))
             return noteFault(ContRes_BadFileFormat, item, false);
         std::size_t named = 0;
         while (pos < itemEnd)
         {
             std::string related;
-            if (!takeText(bytes, itemEnd, pos, related))
+            if (!takeText(chunk.bytes, itemEnd, pos, related))
                 return noteFault(ContRes_BadFileFormat, item, false);
             if (related.empty())
                 continue;
@@ -432,8 +468,35 @@ unsigned int ProjectFile::readJSFCubeEntryInformation(_ContType type, _DataFileI
         }
         if (named > RelatedFiles_Max)
             return noteFault(ContRes_BadFileFormat, item, false, named);
-        if (!chunk->seekPayload(static_cast<unsigned int>(itemEnd)))
-            return noteFault(ContRes_ReadError, item, false);
+        chunk.at = itemEnd;
+
+        if (numbered && entry.number != ContentNumber_Temporary && entry.number < ContentNumber_Bank4)
+        {
+            const auto [first, fresh] = firstOfNumber.try_emplace(entry.number, item);
+            if (!fresh)
+            {
+                if (!m_readFault.found)
+                {
+                    m_readFault = {true, false, item, 0};
+                    m_readFault.repeatedEntry = first->second;
+                    m_readFault.number = entry.number;
+                }
+                return ContRes_BadFileFormat;
+            }
+        }
+        const bool bankVoice = type == ContType_Voice && VoiceNumber::isBankVoice(entry.number);
+        std::size_t& together = bankVoice ? m_bankVoiceRelatedFiles : m_otherRelatedFiles;
+        together += named;
+        if (together > (bankVoice ? RelatedFilesOfBankVoices_Max : RelatedFilesOfOtherEntries_Max))
+        {
+            if (!m_readFault.found)
+            {
+                m_readFault = {true, false, item, 0};
+                m_readFault.relatedFilesInFile = together;
+                m_readFault.ofBankVoices = bankVoice;
+            }
+            return ContRes_BadFileFormat;
+        }
 
         if (type == ContType_WaveImage)
         {
@@ -451,20 +514,20 @@ unsigned int ProjectFile::readJSFCubeWaveImageSize(EntryElement& entry)
     unsigned int result = seekToData(entry);
     if (result != ContRes_Success)
         return result;
-    const unsigned int dataEnd = m_data->payloadOffset() + entry.dataSize;
+    const unsigned int dataEnd = position() + entry.dataSize;
     unsigned int count = 0;
-    if (m_data->read(&count) != 1)
+    if (readWord(count) != 1)
         return ContRes_ReadError;
     entry.waveInfos.clear();
     for (unsigned int i = 0; i < count; ++i)
     {
         unsigned int size = 0;
-        if (m_data->read(&size) != 1)
+        if (readWord(size) != 1)
             return ContRes_ReadError;
         // Each image lies inside the entry's data item.
-        if (size > dataEnd - std::min(dataEnd, m_data->payloadOffset()))
+        if (size > dataEnd - std::min(dataEnd, position()))
             return ContRes_BadFileFormat;
-        if (m_data->seek(static_cast<long>(size), 1) != 0)
+        if (!seekData(size, 1))
             return ContRes_SeekError;
         entry.waveInfos.push_back({size, WaveId_Void, WaveAddress_Void});
     }
@@ -474,16 +537,15 @@ unsigned int ProjectFile::readJSFCubeWaveImageSize(EntryElement& entry)
 unsigned int ProjectFile::seekToData(const EntryElement& entry)
 {
     const unsigned int at = entry.dataOffset;
-    if (!m_data || !seekData(at, 0))
+    if (!hasContainer() || !seekData(at, 0))
         return m_lastResult = noteFault(ContRes_SeekError, at, true);
-    char tag[4];
+    unsigned char tag[4];
     unsigned int size = 0;
-    if (m_openMode != OpenMode_Read || m_data->read(reinterpret_cast<unsigned char*>(tag), 4) != 4 ||
-        m_data->read(&size) != 1)
+    if (m_openMode != OpenMode_Read || readBytes(tag, 4) != 4 || readWord(size) != 1)
         return m_lastResult = noteFault(ContRes_ReadError, at, true);
     if (std::memcmp(tag, "Data", 4) != 0 || size != entry.dataSize)
         return m_lastResult = noteFault(ContRes_BadFileFormat, at, false);
-    if (size > m_data->getRemainingSize())
+    if (size > remaining())
         return m_lastResult = noteFault(ContRes_BadFileFormat, at, true);
     return m_lastResult = ContRes_Success;
 }
@@ -597,7 +659,7 @@ unsigned int ProjectFile::extractWave(EntryElement& waveform, const EntryElement
     if (result != ContRes_Success)
         return result;
     unsigned int count = 0;
-    if (m_data->read(&count) != 1)
+    if (readWord(count) != 1)
         return ContRes_ReadError;
     if (count != waveImage.waveInfos.size())
         return ContRes_BadFileFormat;
@@ -605,12 +667,12 @@ unsigned int ProjectFile::extractWave(EntryElement& waveform, const EntryElement
     for (unsigned int i = 0; i < count; ++i)
     {
         unsigned int size = 0;
-        if (m_data->read(&size) != 1)
+        if (readWord(size) != 1)
             return ContRes_ReadError;
         for (unsigned int offset = 0; offset < size;)
         {
             const unsigned int length = std::min(kPiece, size - offset);
-            if (m_data->read(piece.data(), length) != length)
+            if (readBytes(piece.data(), length) != length)
                 return ContRes_ReadError;
             result =
                 m_server->sendWaveImageToMemory(piece.data(), length, waveImage.waveInfos[i].waveId, offset);

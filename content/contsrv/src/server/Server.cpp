@@ -118,7 +118,7 @@ Server::Server(EvtSrv::EventPortManager* manager, std::uint16_t userMultiTemplat
             const std::string path = workDirectory + getConfigurationName(type);
             if (File::exists(path.c_str()))
             {
-                reloadConfiguration(type, path);
+                (void)reloadConfiguration(type, path);
             }
             else
             {
@@ -370,13 +370,17 @@ unsigned int Server::removeSampleVoiceContent()
     return result;
 }
 
-void Server::reloadAllConfiguration()
+unsigned int Server::reloadAllConfiguration()
 {
+    unsigned int result = ContRes_Success;
     for (_ContType type : catalogueOrder)
-        (void)removeContent(type, ModelPartId_Void, false);
-    for (_ContType type : catalogueOrder)
-        reloadConfiguration(type, workDirectory + getConfigurationName(type));
+    {
+        const unsigned int reloaded = reloadContents(type, workDirectory + getConfigurationName(type));
+        if (result == ContRes_Success)
+            result = reloaded;
+    }
     reloadFavoriteFile();
+    return result;
 }
 
 // A catalogue that does not exist lists nothing: the table is left as it is without a word (the editor's
@@ -407,21 +411,146 @@ void Server::reloadConfiguration(PresetContentsTable& table, const std::string& 
     }
 }
 
-void Server::reloadConfiguration(_ContType type, const std::string& path)
+namespace server_server
 {
+constexpr char kNotReloaded[] =
+    "Configuration file [%s] was not reloaded: its entry %zu (content number %06X) %s; "
+    "the contents of its type are kept as they were.\n";
+
+// The records of a catalogue, read whole; a missing catalogue lists nothing. False (the reader has named the
+// file) when it exists and cannot be read.
+bool readCatalogue(const std::string& path, std::vector<_ContentInfo>& records)
+{
+    records.clear();
     if (!File::exists(path.c_str()))
-        return;
+        return true;
     Configuration catalogue(path.c_str(), OpenMode_Read, nullptr);
+    if (catalogue.getLastResult() != ContRes_Success)
+        return false;
     std::vector<_ContentInfo>* list = nullptr;
     (void)catalogue.getContentInfo(list);
-    if (list == nullptr)
-        return;
-    for (_ContentInfo& info : *list)
+    if (list != nullptr)
+        records.swap(*list);
+    return true;
+}
+
+// The first record naming more related files than a content may hold; records.size() when none does.
+std::size_t firstOverlong(const std::vector<_ContentInfo>& records)
+{
+    for (std::size_t i = 0; i < records.size(); ++i)
+        if (records[i].relatedFiles.size() > RelatedFiles_Max)
+            return i;
+    return records.size();
+}
+} // namespace server_server
+using server_server::firstOverlong;
+using server_server::kNotReloaded;
+using server_server::readCatalogue;
+
+unsigned int Server::reloadConfiguration(_ContType type, const std::string& path)
+{
+    std::vector<_ContentInfo> records;
+    if (!readCatalogue(path, records))
+        return ContRes_ReadError;
+    // Every record must find its place before any is added: a catalogue is taken whole or not at all.
+    if (const std::size_t overlong = firstOverlong(records); overlong < records.size())
     {
-        unsigned int result = ContRes_Void;
-        if (addContentInformation(type, info, result) == ModelPartId_Void)
-            break;
+        JSTD::JDebug::dumpError(kNotReloaded, path.c_str(), overlong, records[overlong].contentNumber,
+                                "names more related files than a content may");
+        return ContRes_BadFileFormat;
     }
+    std::size_t unplaced = records.size();
+    if (type == ContType_Voice)
+    {
+        std::vector<std::uint32_t> numbers;
+        for (const _ContentInfo& record : records)
+            numbers.push_back(record.contentNumber);
+        unplaced = firstVoiceWithoutPlace(numbers, false);
+    }
+    else
+    {
+        for (std::size_t i = 0; i < records.size() && unplaced == records.size(); ++i)
+            if (!findsContentPlace(type, records[i].contentNumber))
+                unplaced = i;
+    }
+    if (unplaced < records.size())
+    {
+        JSTD::JDebug::dumpError(kNotReloaded, path.c_str(), unplaced, records[unplaced].contentNumber,
+                                "finds no place among the contents");
+        return ContRes_BadFileFormat;
+    }
+    unsigned int result = ContRes_Success;
+    for (std::size_t i = 0; i < records.size(); ++i)
+    {
+        unsigned int added = ContRes_Void;
+        if (addContentInformation(type, records[i], added) == ModelPartId_Void && result == ContRes_Success)
+        {
+            // Not expected once every record found its place; the records after it are still added.
+            JSTD::JDebug::dumpError(kNotReloaded, path.c_str(), i, records[i].contentNumber,
+                                    "could not be added");
+            result = added;
+        }
+    }
+    return result;
+}
+
+unsigned int Server::reloadContents(_ContType type, const std::string& path)
+{
+    UserContentsTable* table = model == nullptr ? nullptr : model->getUserTable(type);
+    if (table == nullptr)
+        return ContRes_ModelError;
+    std::vector<_ContentInfo> records;
+    if (!readCatalogue(path, records))
+        return ContRes_ReadError;
+    // Every record must find its place before anything changes: the type's contents are made those of the
+    // catalogue whole, or kept as they are.
+    if (const std::size_t overlong = firstOverlong(records); overlong < records.size())
+    {
+        JSTD::JDebug::dumpError(kNotReloaded, path.c_str(), overlong, records[overlong].contentNumber,
+                                "names more related files than a content may");
+        return ContRes_BadFileFormat;
+    }
+    const std::vector<std::uint16_t> slots = planContents(type, records);
+    for (std::size_t i = 0; i < slots.size(); ++i)
+        if (slots[i] == ModelPartId_Void)
+        {
+            JSTD::JDebug::dumpError(kNotReloaded, path.c_str(), i, records[i].contentNumber,
+                                    "finds no place among the contents");
+            return ContRes_BadFileFormat;
+        }
+    // The record each slot ends with (the last of a number listed twice).
+    const std::uint16_t count = table->getElementCount();
+    std::vector<std::size_t> ending(count, records.size());
+    for (std::size_t i = 0; i < records.size(); ++i)
+        ending[slots[i]] = i;
+    // The contents the catalogue does not list go first, freeing their slots (and their numbers, where a
+    // content of another number takes the slot); a content already as the catalogue has it is left alone, so
+    // that a reload after a load rebuilds nothing the load just wrote.
+    for (std::uint16_t id = 0; id < count; ++id)
+    {
+        std::uint32_t held = ContentNumber_Void;
+        (void)getContentNumber(type, id, held);
+        const bool listed =
+            ending[id] != records.size() &&
+            (keepsSlot(type, id) || held == ContentNumber_Void || held == records[ending[id]].contentNumber);
+        if (!listed && !holdsNoContent(type, id))
+            (void)removeContentFromModel(type, id, *table, false);
+    }
+    unsigned int result = ContRes_Success;
+    for (std::uint16_t id = 0; id < count; ++id)
+    {
+        if (ending[id] == records.size() || holdsContent(type, id, records[ending[id]]))
+            continue;
+        const unsigned int set = setContentInformation(type, (*table)[id], records[ending[id]], id);
+        if (set != ContRes_Success && result == ContRes_Success)
+        {
+            JSTD::JDebug::dumpError(kNotReloaded, path.c_str(), ending[id], records[ending[id]].contentNumber,
+                                    "could not be written");
+            result = set;
+        }
+    }
+    (void)overwriteFavoriteEditFlag(type);
+    return result;
 }
 
 void Server::reloadFavoriteFile()
