@@ -562,6 +562,15 @@ bool CVSTEditorConnect::isMainEditorDisplayed() const
 
 void CVSTEditorConnect::setActiveEditor(bool active)
 {
+    // While a modal dialog of the editor waits (a file dialog, a question), the host's word on its view's
+    // focus changes nothing: the editor's window is blocked behind the dialog, and the dialog, which keeps
+    // the X input focus and with it the keys, would no longer be the active window. Qt's file dialog then
+    // follows a typed path only half (the folders named on the way stay chosen in its list) and opens the
+    // first of them in place of the file. Ardour calls onFocus(true) for every key its plug-in window gets; a
+    // host may call onFocus(false) when its window loses the keyboard to the dialog. Qt follows the dialog's
+    // own activation through X.
+    if (NS_Utilities::isActiveModalWidget())
+        return;
     if (!active)
     {
         closePopup();

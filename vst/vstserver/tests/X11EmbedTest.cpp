@@ -4,6 +4,9 @@
 // events. Needs an X display: the entry vstserver_x11_embed runs it on an Xvfb of its own; elsewhere it says
 // so and is skipped.
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -11,6 +14,8 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -43,6 +48,7 @@
 #include "testhost/HostObjects.h"
 #include "testhost/PluginInstance.h"
 #include "testhost/TestHost.h"
+#include "utilities/AutoAdjustMessageBox.h"
 #include "widgets/NameEditor.h"
 
 namespace x11_embed_test
@@ -105,8 +111,9 @@ public:
         std::free(reply);
         return window;
     }
-    // The key code the server's keyboard map gives the key symbol, 0 for none.
-    xcb_keycode_t keycode(std::uint32_t symbol) const
+    // The key code the server's keyboard map gives the key symbol, 0 for none; whether Shift gives it (its
+    // second level) goes to shifted where asked.
+    xcb_keycode_t keycode(std::uint32_t symbol, bool* shifted = nullptr) const
     {
         const xcb_setup_t* setup = xcb_get_setup(m_connection);
         const int count = setup->max_keycode - setup->min_keycode + 1;
@@ -118,7 +125,11 @@ public:
             const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(map);
             for (int i = 0; i < count * map->keysyms_per_keycode && !found; ++i)
                 if (symbols[i] == symbol)
+                {
                     found = static_cast<xcb_keycode_t>(setup->min_keycode + i / map->keysyms_per_keycode);
+                    if (shifted)
+                        *shifted = i % map->keysyms_per_keycode == 1;
+                }
         }
         std::free(map);
         return found;
@@ -165,6 +176,31 @@ public:
     {
         press(code);
         release(code);
+    }
+    // Text of printable ASCII typed key by key, with Shift where the keyboard needs it; false, typing
+    // nothing, when the keyboard lacks a character.
+    bool typeText(const QString& text)
+    {
+        const xcb_keycode_t shift = keycode(0xFFE1);
+        std::vector<std::pair<xcb_keycode_t, bool>> keys;
+        for (const QChar character : text)
+        {
+            bool shifted = false;
+            const xcb_keycode_t code = character.unicode() >= 0x20 && character.unicode() < 0x7F
+                                           ? keycode(character.unicode(), &shifted)
+                                           : 0;
+            if (code == 0 || (shifted && shift == 0))
+                return false;
+            keys.emplace_back(code, shifted);
+        }
+        for (const auto& [code, shifted] : keys)
+        {
+            if (shifted)
+                chord({shift, code});
+            else
+                type(code);
+        }
+        return true;
     }
     // Keys held down in turn and let go in reverse, as for Ctrl+Z.
     void chord(std::initializer_list<xcb_keycode_t> codes)
@@ -743,6 +779,81 @@ TEST_F(X11Embed, AControllerEndedUnderItsAttachedViewTakesTheEditorOutFirstAndTh
     EXPECT_EQ(view->removed(), kResultOk);
     EXPECT_EQ(view->onKeyDown(u'a', 0, 0), kResultFalse);
     EXPECT_TRUE(plugin->closeView());
+}
+
+// The editor's file dialog (its File > Open, the import's FILE) in a host that calls the view's focus calls
+// while the dialog waits: Ardour's plug-in window calls onFocus(true) for every key it gets, and a host may
+// call onFocus(false) when its window loses the keyboard to the dialog. The dialog keeps the keyboard (it
+// stays the active window, its name field in focus), and a whole path typed into the field, its folders on
+// the way, and Return choose that file.
+TEST_F(X11Embed, TheEditorsFileDialogKeepsTheKeyboardThroughTheHostsFocusCallsAndOpensATypedPath)
+{
+    HostWindow window(1200, 900);
+    ASSERT_TRUE(window.valid());
+    IPlugView* view = plugin->openX11View(window.id(), &host->runLoop());
+    ASSERT_NE(view, nullptr) << plugin->error();
+    ASSERT_TRUE(runLoopUntil([&] { return window.children().size() == 1 && editorWindow(); }));
+    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/typedpathXXXXXX"));
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("voices")));
+    const QString path = folder.filePath(QStringLiteral("voices/voices.T5E"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    // The dialog runs a loop of its own; the person's part runs inside it, each step given 10 s.
+    QString failure;
+    bool typed = false;
+    std::vector<std::string> lost;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    QTimer person;
+    person.setInterval(10);
+    QObject::connect(
+        &person, &QTimer::timeout,
+        [&]
+        {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            auto* field = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+            if (std::chrono::steady_clock::now() > deadline)
+            {
+                failure = !field ? QStringLiteral("no file dialog with a name field showed")
+                          : !typed
+                              ? QStringLiteral("the file dialog never had the keyboard")
+                              : QStringLiteral("the dialog stays open on %1 with \"%2\" in its name field")
+                                    .arg(dialog->directory().path(), field->text());
+                person.stop();
+                if (dialog)
+                    dialog->reject();
+                return;
+            }
+            if (typed || !field || QApplication::activeWindow() != dialog || !field->hasFocus())
+                return;
+            for (const TBool state : {TBool(0), TBool(1)})
+            {
+                (void)view->onFocus(state);
+                if (QApplication::activeWindow() != dialog || !field->hasFocus())
+                    lost.push_back(std::string("onFocus(") + (state ? "true" : "false") + ")");
+            }
+            // In one go, as a quick typist or a pasting tool types: the completer's popup, whose taking and
+            // giving back of the keyboard may make the dialog active again, shows only after the last key.
+            if (!window.typeText(path))
+            {
+                failure = QStringLiteral("the keyboard cannot type ") + path;
+                dialog->reject();
+                return;
+            }
+            window.type(window.keycode(0xFF0D)); // Return
+            typed = true;
+            deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        });
+    person.start();
+    const QString chosen =
+        NS_Utilities::dialogSeam().getOpenFileName(QStringLiteral("Choose a document to load"), folder.path(),
+                                                   QStringLiteral("Editor Files (*.T5E)"), nullptr, {});
+    person.stop();
+    for (const std::string& call : lost)
+        ADD_FAILURE() << "the host's " << call << " took the keyboard from the waiting dialog";
+    EXPECT_EQ(chosen.toStdString(), path.toStdString()) << failure.toStdString();
 }
 
 // A letter outside ASCII that the keyboard has (here é, given to a key of its own as a French keyboard has

@@ -24,6 +24,10 @@
 #      the saved session holds the preset's voice name and Cutoff again;
 #  2d. the document saved as an editor file (File > Save As), File > Import of it, and its first user voice
 #      dragged onto the second slot of the first user bank: the host counts its session modified ("*");
+#  2e. part 1's voice renamed "Cold Pad", then File > Open, its question about the changes answered No, the
+#      editor file's whole path typed into the dialog's name field and Return, while the host's plug-in window
+#      gets a key (Ardour then calls the view's onFocus): the dialog closes, and the session saved then holds
+#      the file's voice name "Warm Pad" again;
 #  3. the editor's window is closed and opened again, and still holds the editor, the session saved before
 #     not modified by that; then the generic controls and back: the editor where and as at its first opening;
 #  3c. the session as the GUI saved it (the rename and the knob in it), the host quit and started again on it:
@@ -695,6 +699,52 @@ state
 [ "$(LC_ALL=C grep -a -o 'Us1 Voice 002' "$work/state.bin" | wc -l)" -eq 0 ] ||
     { shot failed-import; fail "the saved state still holds user voice 2 after the first was imported onto its slot"; }
 echo "a voice imported into a user bank: $(($(date +%s) - import_start)) s"
+
+# 2e. The editor file opened by its path, typed as a person who knows it types it. The document changed since it
+#     was saved (part 1's voice renamed): its question answered No. Ardour calls the view's onFocus(true) for
+#     each key its plug-in window gets, here while the dialog waits; the dialog keeps the keyboard. The file
+#     names part 1's voice "Warm Pad", as saved in 2d.
+open_start=$(date +%s)
+xdotool mousemove $((inner_x + 600)) $((inner_y + 46)) click 1
+sleep 0.5
+xdotool key ctrl+a
+xdotool type --delay 50 'Cold Pad'
+xdotool key Return
+sleep 1
+modified || { shot failed-open-rename; fail "the rename before File > Open did not mark the session modified"; }
+menu 45 44
+for _ in $(seq 50); do
+    xdotool search --onlyvisible --name "Choose a document to load" >/dev/null 2>&1 && break
+    if box=$(xdotool search --onlyvisible --name "^Tarnlow A / Tarnlow B Editor$" 2>/dev/null | head -n 1) &&
+        [ -n "$box" ]; then
+        # Its No, right of Yes.
+        set -- $(xwininfo -id "$box" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}')
+        xdotool mousemove $(($1 + 270)) $(($2 + 61)) click 1
+        gone "$box" || fail "the question before File > Open stays open"
+    fi
+    sleep 0.2
+done
+if dialog=$(window "Choose a document to load" 5); then
+    sleep 1
+    xdotool key --window "$editor" shift
+    sleep 0.5
+    xdotool type --delay 30 "$work/voices/voices.T5E"
+    xdotool key Return
+    gone "$dialog" || { shot failed-open-typed; fail "File > Open did not open the path typed into its dialog"; }
+else
+    shot failed-open
+    fail "File > Open opened no dialog"
+fi
+# The load shows the AUTO SYNC page; closed, as a person closes it.
+sleep 2
+xdotool mousemove $((inner_x + 87)) $((inner_y + 94)) click 1
+sleep 1
+alive "document opened"
+saved_now "after File > Open" || exit 1
+state
+LC_ALL=C grep -a -q -P 'Warm Pad\x00' "$work/state.bin" && ! LC_ALL=C grep -a -q 'Cold Pad' "$work/state.bin" ||
+    { shot failed-open-state; fail "the session saved after File > Open does not name part 1's voice \"Warm Pad\" as the file does"; }
+echo "an editor file opened by its typed path: $(($(date +%s) - open_start)) s"
 
 # 3. Closed and opened again; the session saved before is not modified by that.
 case $(xdotool getwindowname "$main") in
