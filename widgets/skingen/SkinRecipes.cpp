@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -684,10 +685,14 @@ QColor lcdColour(const QJsonObject& o, bool dim)
     return dim ? kLcdDim : colour;
 }
 
+// The display's words are drawn in the device font's strike of their size where one is loaded (the build
+// loads them into skingen, NS_SkinGen::loadDeviceStrikes): the stand-in's outlines placed at fractions of a
+// pixel run a small word's letters together ("RTN" under one bar, "PAN" as "RAN") and draw a "B" as an "8".
 QFont lcdFont(int pixels)
 {
     NS_Widgets::installProductFonts();
-    QFont font(QStringLiteral("Ferrule font 7 Reg"));
+    const QString strike = NS_Widgets::deviceStrikeFamilyPrefix() + QString::number(pixels);
+    QFont font(QFontDatabase::hasFamily(strike) ? strike : QStringLiteral("Ferrule font 7 Reg"));
     font.setPixelSize(pixels);
     font.setStyleStrategy(QFont::NoAntialias);
     font.setHintingPreference(QFont::PreferFullHinting);
@@ -1109,6 +1114,21 @@ QByteArray NS_SkinGen::resourceCollection(const QList<SkinEntry>& entries)
         qrc += "  <file>" + fileOf(e).toUtf8() + "</file>\n";
     qrc += "</qresource>\n</RCC>\n";
     return qrc;
+}
+
+bool NS_SkinGen::loadDeviceStrikes(const QStringList& files, QString& error)
+{
+    for (const QString& file : files)
+    {
+        const int id = QFontDatabase::addApplicationFont(file);
+        const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+        if (families.isEmpty() || !families.first().startsWith(NS_Widgets::deviceStrikeFamilyPrefix()))
+        {
+            error = QStringLiteral("%1 is no device font strike the font database reads").arg(file);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool NS_SkinGen::writeSkins(const QList<SkinEntry>& entries, const QString& folder, QString& error)
