@@ -25,6 +25,7 @@ MixerPartBarBase::~MixerPartBarBase() = default;
 void MixerPartBarBase::bindStrip(const StripForm& form, int x, int y)
 {
     m_form = form;
+    MixerFamily::cutNameWithEllipsis(m_form.labelVoiceName);
     m_form.highlight.narrow->hide();
     m_form.highlight.wide->hide();
     move(x, y);

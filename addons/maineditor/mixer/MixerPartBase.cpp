@@ -41,6 +41,7 @@ void MixerPartBase::buildPanel(const PanelForm& form)
 {
     namespace D = MixerPartBaseDetail;
     m_form = form;
+    MixerFamily::cutNameWithEllipsis(m_form.labelMultiName);
     m_form.background.other(m_stretched)->hide();
     m_form.select.other(m_stretched)->hide();
     if (m_form.hideStartingHighlight)

@@ -21,6 +21,7 @@ MixerVoiceBase::MixerVoiceBase(QWidget* parent, MainEditorIEditorExtensions* win
 void MixerVoiceBase::buildRows(const Rows& formRows)
 {
     rows = formRows;
+    MixerFamily::cutNameWithEllipsis(rows.labelVoiceName);
     // The form shows every copy: only the background of the layout stays, and the common highlight of the
     // layout until a button is on.
     rows.background.other(stretched)->hide();

@@ -64,6 +64,9 @@ PartCommonArpeggiator::PartCommonArpeggiator(MainEditorIEditorExtensions* mainWi
     setupUi(this);
     openArpLibrary->setVisible(false);
     labelTempoExternal->hide();
+    // A voice name in its widest letters is wider than its box: cut after a whole letter with an ellipsis.
+    labelVoiceName->setTrimLabel(QStringLiteral("\u2026"));
+    labelVoiceName->setTrim(true);
     tabStrip = QPixmap(QString::fromLatin1(TabStrip));
     flashFrame = new QLabel(this);
     flashFrame->hide();

@@ -193,6 +193,39 @@ TEST_F(ArpeggiatorPage, TheTypeRowShowsBankCategorySubCategoryNumberAndName)
     }
 }
 
+// The part's voice name in its widest letters is wider than its 127 pixels: drawn cut after a whole letter
+// and ending in an ellipsis (the picture of a twin label showing those letters and the ellipsis), not cut
+// through a letter; a name that fits is drawn whole.
+TEST_F(ArpeggiatorPage, AVoiceNameWiderThanItsBoxEndsOnAWholeLetterAndAnEllipsis)
+{
+    const PageKit::Resolved at = PageKit::resolve(api, QStringLiteral("FEkVoiceCommon/kName"), 2, 0);
+    ASSERT_TRUE(at.ok());
+    CLabelDisplay* label = page->labelVoiceName;
+    CLabelDisplay twin(page.get());
+    twin.setGeometry(label->geometry());
+    twin.setFont(label->font());
+    twin.setAlignment(label->alignment());
+    twin.setForegroundColor(label->foregroundColor());
+    for (const QString& name : {QString(20, QLatin1Char('W')), QStringLiteral("Io Pad")})
+    {
+        ASSERT_EQ(api->MAPI_setStringParam(at.element, at.param, at.channel, name), 0);
+        PagesTestSupport::settle();
+        ASSERT_EQ(label->text(), name);
+        const QImage shown = label->grab().toImage();
+        int letters = -1;
+        for (int k = static_cast<int>(name.size()); k >= 0 && letters < 0; --k)
+        {
+            twin.setText(name.left(k) + (k == name.size() ? QString() : QStringLiteral("\u2026")));
+            if (twin.grab().toImage() == shown)
+                letters = k;
+        }
+        if (name.size() == 20)
+            EXPECT_TRUE(letters > 0 && letters < 20) << "the widest name is not cut after a whole letter";
+        else
+            EXPECT_EQ(letters, name.size()) << "a short name is not whole";
+    }
+}
+
 TEST_F(ArpeggiatorPage, AFailingBankLookupShowsDashesAndANegativeTypeChangesNothing)
 {
     api->bankFails = true;
