@@ -151,12 +151,13 @@ QString buttonCaption(const NS_SkinGen::SkinEntry& entry, int row)
     return text;
 }
 
-// The caption of a label strip's row.
+// The caption of a label strip's row; a picture strip's row is named by its meaning (the curve pictures by
+// the value that selects them, as the value beside them shows it), else numbered from 1.
 QString labelCaption(const NS_SkinGen::SkinEntry& entry, int row)
 {
-    if (entry.kind == QLatin1String("pictures"))
-        return QString::number(row + 1);
-    return row < entry.rowMeaning.size() ? entry.rowMeaning.at(row) : entry.caption;
+    if (row < entry.rowMeaning.size())
+        return entry.rowMeaning.at(row);
+    return entry.kind == QLatin1String("pictures") ? QString::number(row + 1) : entry.caption;
 }
 
 // The texts a background carries ("texts": text, x, y, w, h, align left, center or right, the largest pixel
