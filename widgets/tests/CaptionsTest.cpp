@@ -605,6 +605,93 @@ TEST(WordCheck, TwoCaptionsWithoutMoreThanTwoSpacesBetweenThemReadAsOneAndAreRep
     EXPECT_TRUE(twoWords(-touching).reported) << "words that meet";
 }
 
+// Two captions one above the other: the first below its control, the second above the next control down,
+// whose top lies so many pixels lower than where the two lines would touch. The pixels between the two
+// lines, and whether the check reports them as one block.
+TwoWords stackedWords(int apart, const char* upperSide = "below")
+{
+    QWidget form;
+    form.setObjectName(QStringLiteral("form"));
+    form.resize(200, 120);
+    const QFontMetrics metrics(NS_Widgets::captionFont());
+    const int line = metrics.ascent() + metrics.descent();
+    captions_test::control(&form, "upper", QRect(70, 10, 40, 11), "X/kNoteMute");
+    captions_test::control(&form, "lower", QRect(70, 23 + 2 * line + apart, 40, 11), "X/kPortamentoMode");
+    const QByteArray json = QByteArray(R"({"forms": {"form": {"captions": [
+        {"widget": "upper", "text": "ARP Note Mute", "side": ")") +
+                            upperSide + R"("},
+        {"widget": "lower", "text": "Portamento Mode", "side": "above"}]}}})";
+    NS_Widgets::CCaptionLayer::install(&form, captions_test::tableOf(json.constData()));
+    const QList<NS_Widgets::ShownText> texts = NS_Widgets::shownTexts(&form);
+    EXPECT_EQ(texts.size(), 2);
+    TwoWords words;
+    if (texts.size() == 2)
+        words.gap = std::abs(texts.at(1).ink.top() - texts.at(0).ink.top()) - line;
+    words.reported = !problemsWith(&form, "as one block").isEmpty();
+    return words;
+}
+
+TEST(WordCheck, TwoCaptionsOneAboveTheOtherWithinHalfALineReadAsOneBlockAndAreReported)
+{
+    const QFontMetrics metrics(NS_Widgets::captionFont());
+    const int half = (metrics.ascent() + metrics.descent() + 1) / 2;
+    const TwoWords tight = stackedWords(half - 1);
+    EXPECT_EQ(tight.gap, half - 1);
+    EXPECT_TRUE(tight.reported) << "\"ARP Note Mute\" over \"Portamento Mode\", " << tight.gap << " apart";
+    const TwoWords clear = stackedWords(half);
+    EXPECT_EQ(clear.gap, half);
+    EXPECT_FALSE(clear.reported);
+    EXPECT_TRUE(stackedWords(0).reported) << "lines that meet";
+    // Words on their own controls are parted by the controls' frames.
+    EXPECT_FALSE(stackedWords(0, "on").reported);
+
+    // The two lines of one caption are one block.
+    QWidget form;
+    form.setObjectName(QStringLiteral("form"));
+    form.resize(200, 80);
+    captions_test::control(&form, "knob", QRect(80, 40, 31, 31), "X/kPortamentoTimeMode");
+    NS_Widgets::CCaptionLayer::install(&form, captions_test::tableOf(R"({"forms": {"form": {"captions": [
+        {"widget": "knob", "text": "Portamento Time Mode", "side": "above"}]}}})"));
+    EXPECT_TRUE(problemsWith(&form, "as one block").isEmpty());
+}
+
+// An automatic caption keeps half a line from a caption above or below it: where the place under its control
+// would stack it on the caption above the next control, it goes elsewhere.
+TEST(CaptionLayerSpacing, AnAutomaticCaptionKeepsHalfALineFromTheCaptionsAboveAndBelowIt)
+{
+    QWidget form;
+    form.setObjectName(QStringLiteral("form"));
+    form.resize(240, 90);
+    const QFontMetrics metrics(NS_Widgets::captionFont());
+    const int line = metrics.ascent() + metrics.descent();
+    // A button with no room above it (another control right over it), and under it, three pixels lower than
+    // its caption would reach, the caption of a selector.
+    captions_test::control(&form, "paramWithVoice", QRect(100, 4, 28, 11), "X/kPartParamWithVoice");
+    captions_test::control(&form, "arpPlayOnly", QRect(100, 16, 28, 11), "X/kNoteMute");
+    captions_test::control(&form, "portamentMode", QRect(70, 28 + 2 * line + 3, 94, 17), "X/kPortamentoMode");
+    NS_Widgets::CCaptionLayer* layer =
+        NS_Widgets::CCaptionLayer::install(&form, captions_test::tableOf(
+                                                      R"({"forms": {"form": {"automatic": true, "captions": [
+            {"widget": "portamentMode", "text": "Portamento Mode", "side": "above"}]}}})"));
+    const auto captionOf = [&](const char* name) -> std::optional<NS_Widgets::CCaptionLayer::Placed>
+    {
+        for (const NS_Widgets::CCaptionLayer::Placed& p : layer->placed())
+            if (p.target && p.target->objectName() == QLatin1String(name))
+                return p;
+        return std::nullopt;
+    };
+    const std::optional<NS_Widgets::CCaptionLayer::Placed> mode = captionOf("portamentMode");
+    const std::optional<NS_Widgets::CCaptionLayer::Placed> mute = captionOf("arpPlayOnly");
+    ASSERT_TRUE(mode && mute);
+    const bool columnsMeet = mute->box.left() <= mode->box.right() && mode->box.left() <= mute->box.right();
+    const int gap = std::max(mode->box.top() - mute->box.bottom(), mute->box.top() - mode->box.bottom()) - 1;
+    EXPECT_TRUE(!columnsMeet || 2 * gap >= line)
+        << "\"" << mute->text.toStdString() << "\" at " << mute->box.y() << ", " << gap
+        << " pixels from \"Portamento Mode\"";
+    EXPECT_TRUE(problemsWith(&form, "as one block").isEmpty())
+        << problemsWith(&form, "as one block").join(QLatin1Char('\n')).toStdString();
+}
+
 TEST(WordCheck, ACaptionAtTheEdgeOfItsFormIsReportedAndTheLayerKeepsAutomaticOnesClear)
 {
     QWidget form;
