@@ -143,12 +143,6 @@ bool displayString(R7QIMemAPI* memApi, CSimpleNotifier* notifier, int channel, Q
     return true;
 }
 
-void cutNameWithEllipsis(CExpress* label)
-{
-    label->setTrimLabel(QStringLiteral("\u2026"));
-    label->setTrim(true);
-}
-
 QString voiceLibraryInfoText(const QString& header, const QString& category, const QString& bank,
                              const QString& programNumber, const QString& voiceName)
 {

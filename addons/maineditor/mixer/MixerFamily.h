@@ -186,11 +186,6 @@ bool bankShortName(R7QIMemAPI* memApi, CSimpleNotifier* msb, CSimpleNotifier* ls
 // The display string of the notifier's value for the channel; empty (and false) when the request fails.
 bool displayString(R7QIMemAPI* memApi, CSimpleNotifier* notifier, int channel, QString* text);
 
-// A name label (a voice's or a multi's name, up to twenty letters) in a box narrower than its longest name:
-// a name too long for it is drawn cut after a whole letter, ending in an ellipsis; the label keeps the whole
-// name, which the info text shows.
-void cutNameWithEllipsis(CExpress* label);
-
 // The voice-library info text: the header line ("Part3\n", "Voice\n"), the category, bank and program number,
 // the voice name and the shortcut.
 QString voiceLibraryInfoText(const QString& header, const QString& category, const QString& bank,

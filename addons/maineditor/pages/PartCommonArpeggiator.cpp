@@ -17,6 +17,7 @@
 #include "maineditor/EventFilters.h"
 #include "maineditor/InfoArea.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
+#include "maineditor/NameLabels.h"
 #include "memapi/Notifiers.h"
 #include "memapi/ParamInfo.h"
 #include "r7q/R7QIMemAPI.h"
@@ -64,9 +65,8 @@ PartCommonArpeggiator::PartCommonArpeggiator(MainEditorIEditorExtensions* mainWi
     setupUi(this);
     openArpLibrary->setVisible(false);
     labelTempoExternal->hide();
-    // A voice name in its widest letters is wider than its box: cut after a whole letter with an ellipsis.
-    labelVoiceName->setTrimLabel(QStringLiteral("\u2026"));
-    labelVoiceName->setTrim(true);
+    NameLabels::cutNameWithEllipsis(labelVoiceName);
+    NameLabels::cutNameWithEllipsis(labelName);
     tabStrip = QPixmap(QString::fromLatin1(TabStrip));
     flashFrame = new QLabel(this);
     flashFrame->hide();

@@ -463,26 +463,6 @@ TEST_F(MixerPartSTest, AStripShowsItsPartsVoiceAndItsInfoText)
               QStringLiteral("Multi Name\n  ") + mixer->labelMultiName->text());
 }
 
-// The text an element shows: the picture it draws equals that of an untrimmed twin showing the first letters
-// of its text and an ellipsis (their count), or the whole text (its length); -1 for anything else (a letter
-// cut through).
-int lettersShownBeforeAnEllipsis(CExpress* label)
-{
-    const QImage shown = label->doubleBuffer().toImage();
-    CExpress twin(label->host());
-    twin.setGeometry(label->geometry());
-    twin.setAlignment(label->alignment());
-    twin.setForegroundColor(label->foregroundColor());
-    for (int letters = label->text().size(); letters >= 0; --letters)
-    {
-        const bool whole = letters == label->text().size();
-        twin.setText(label->text().left(letters) + (whole ? QString() : QStringLiteral("\u2026")));
-        if (twin.doubleBuffer().toImage() == shown)
-            return letters;
-    }
-    return -1;
-}
-
 // A name of twenty letters too wide for the small mixer's narrow boxes (a part's voice; the multi's, wider,
 // in its widest letters): drawn in its box cut after a whole letter and ending in an ellipsis, never cut
 // through a letter; the label and the info text keep the whole name. A short name is drawn whole.
@@ -514,7 +494,7 @@ TEST_F(MixerPartSTest, ALongNameEndsOnAWholeLetterAndAnEllipsis)
                           c.label->geometry().width(),
                       cut)
                 << c.address << ": \"" << text.toStdString() << "\"";
-            const int letters = lettersShownBeforeAnEllipsis(c.label);
+            const int letters = PagesTestSupport::lettersShownBeforeAnEllipsis(c.label);
             if (cut)
                 EXPECT_TRUE(letters > 0 && letters < text.size())
                     << c.address << ": \"" << text.toStdString()

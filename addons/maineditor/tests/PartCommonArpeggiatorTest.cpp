@@ -193,37 +193,33 @@ TEST_F(ArpeggiatorPage, TheTypeRowShowsBankCategorySubCategoryNumberAndName)
     }
 }
 
-// The part's voice name in its widest letters is wider than its 127 pixels: drawn cut after a whole letter
-// and ending in an ellipsis (the picture of a twin label showing those letters and the ellipsis), not cut
-// through a letter; a name that fits is drawn whole.
-TEST_F(ArpeggiatorPage, AVoiceNameWiderThanItsBoxEndsOnAWholeLetterAndAnEllipsis)
+// The part's voice name (127 pixels) and the arpeggio type's name (101) in their widest letters are wider
+// than their boxes: each is drawn cut after a whole letter and ending in an ellipsis, not cut through a
+// letter; a name that fits is drawn whole.
+TEST_F(ArpeggiatorPage, NamesWiderThanTheirBoxesEndOnAWholeLetterAndAnEllipsis)
 {
     const PageKit::Resolved at = PageKit::resolve(api, QStringLiteral("FEkVoiceCommon/kName"), 2, 0);
     ASSERT_TRUE(at.ok());
-    CLabelDisplay* label = page->labelVoiceName;
-    CLabelDisplay twin(page.get());
-    twin.setGeometry(label->geometry());
-    twin.setFont(label->font());
-    twin.setAlignment(label->alignment());
-    twin.setForegroundColor(label->foregroundColor());
     for (const QString& name : {QString(20, QLatin1Char('W')), QStringLiteral("Io Pad")})
     {
         ASSERT_EQ(api->MAPI_setStringParam(at.element, at.param, at.channel, name), 0);
         PagesTestSupport::settle();
-        ASSERT_EQ(label->text(), name);
-        const QImage shown = label->grab().toImage();
-        int letters = -1;
-        for (int k = static_cast<int>(name.size()); k >= 0 && letters < 0; --k)
-        {
-            twin.setText(name.left(k) + (k == name.size() ? QString() : QStringLiteral("\u2026")));
-            if (twin.grab().toImage() == shown)
-                letters = k;
-        }
+        ASSERT_EQ(page->labelVoiceName->text(), name);
+        const int letters = PagesTestSupport::lettersShownBeforeAnEllipsis(page->labelVoiceName);
         if (name.size() == 20)
-            EXPECT_TRUE(letters > 0 && letters < 20) << "the widest name is not cut after a whole letter";
+            EXPECT_TRUE(letters > 0 && letters < 20)
+                << "the widest voice name is not cut after a whole letter";
         else
-            EXPECT_EQ(letters, name.size()) << "a short name is not whole";
+            EXPECT_EQ(letters, name.size()) << "a short voice name is not whole";
     }
+
+    api->names[9000] = QStringLiteral("37:") + QString(20, QLatin1Char('W'));
+    page->arpSfTypeChanged(9000);
+    ASSERT_EQ(page->labelName->text(), QString(20, QLatin1Char('W')));
+    const int letters = PagesTestSupport::lettersShownBeforeAnEllipsis(page->labelName);
+    EXPECT_TRUE(letters > 0 && letters < 20) << "the widest type name is not cut after a whole letter";
+    page->arpSfTypeChanged(8192);
+    EXPECT_EQ(PagesTestSupport::lettersShownBeforeAnEllipsis(page->labelName), 4) << "\"Mine\" is not whole";
 }
 
 TEST_F(ArpeggiatorPage, AFailingBankLookupShowsDashesAndANegativeTypeChangesNothing)
