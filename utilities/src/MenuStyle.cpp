@@ -28,7 +28,10 @@ const QColor kDisabledText(110, 110, 110);
 const QColor kSeparator(153, 153, 153);
 // A disabled item under the mouse lies on the grey highlight: its text is black there.
 const QColor kDisabledHighlightedText(0, 0, 0);
-const QColor kMenuBarDisabledText(0, 40, 57);
+// A disabled menu bar (while a dialog holds the window) still shows that its menus are there: its titles are
+// grey where they are white while enabled, 6:1 on the bar's dark red (the thin strokes of the smoothed
+// 8-pixel titles reach some 4:1).
+const QColor kMenuBarDisabledText(140, 140, 140);
 
 // The check marks, one character a pixel.
 struct CheckImageRows

@@ -8,6 +8,8 @@
 #include <QStyleFactory>
 #include <QStyleOptionMenuItem>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "utilities/Helpers.h"
@@ -258,7 +260,7 @@ TEST(MenuStyle, MenuBarItemsAndPanel)
     option.state = QStyle::State_Selected;
     look = CMenuStyle::menuBarItemLook(option, true);
     EXPECT_EQ(look.background, QColor(21, 0, 0));
-    EXPECT_EQ(look.text, QColor(0, 40, 57));
+    EXPECT_EQ(look.text, QColor(140, 140, 140)) << "a disabled title is grey";
     EXPECT_EQ(MenuItemColor, QColor(21, 0, 0));
 
     CMenuStyle style;
@@ -285,6 +287,49 @@ TEST(MenuStyle, MenuBarItemsAndPanel)
     EXPECT_EQ(image.pixel(19, 0), qRgb(255, 255, 255));
     EXPECT_EQ(image.pixel(18, 8), qRgb(0, 0, 0));
     EXPECT_EQ(image.pixel(10, 5), qRgb(0, 0, 0));
+}
+
+// The contrast ratio of two colours as the Web Content Accessibility Guidelines define it: the relative
+// luminances of the lighter and the darker, each plus 0.05, divided.
+double contrastRatio(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c)
+    {
+        const auto channel = [](int value)
+        {
+            const double v = value / 255.0;
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// While a dialog holds the window the menu bar is disabled, yet a person still sees that its menus are
+// there: in the drawn bar the ink of every title stands out from its square by at least 3:1 (it was 1.05:1).
+TEST(MenuStyle, ADisabledMenuBarsTitlesStandOutFromTheirSquaresByAtLeastThreeToOne)
+{
+    CMenuStyle style;
+    QMenuBar bar;
+    NS_Utilities::setMenuStyle(&style, &bar);
+    for (const char* title : {"&File", "&Edit", "&Bulk", "&Help"})
+        bar.addMenu(QString::fromLatin1(title));
+    bar.resize(300, 24);
+    bar.setEnabled(false);
+    const QImage image = bar.grab().toImage();
+    for (QAction* action : bar.actions())
+    {
+        const QRect square = bar.actionGeometry(action);
+        ASSERT_FALSE(square.isEmpty());
+        const QColor ground = image.pixelColor(square.topLeft() + QPoint(1, 1));
+        double most = 1.0;
+        for (int y = square.top(); y <= square.bottom(); ++y)
+            for (int x = square.left(); x <= square.right(); ++x)
+                most = std::max(most, contrastRatio(image.pixelColor(x, y), ground));
+        EXPECT_GE(most, 3.0) << action->text().toStdString();
+    }
 }
 
 TEST(MenuStyle, MenuBarItemsAreAtLeast14PixelsHighInside)

@@ -7,14 +7,15 @@
 // "i"), a strike made once for its size keeps them, as the product's own bitmaps do. Every letter keeps a
 // column of background after its ink, so no two letters of a word touch; a mark over a letter (the dot of
 // "i", the dots of "ä") keeps a row of background above it; the few figures whose fitted outline loses its
-// shape in the 7-pixel strike's five rows are drawn by hand. The same face gives byte-identical files on
-// every run.
+// shape in the 7-pixel strike's five rows, and the letters and figures the face draws alike at these sizes
+// (I and l, O and 0), are drawn by hand. The same face gives byte-identical files on every run.
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -204,38 +205,53 @@ void hangFlag(Raster& raster)
     }
 }
 
-// Figures whose fitted outline loses its shape in five rows (the "5" its corner, the "8" its waist), drawn by
-// hand for the size in the style of the fitted ones: the pixel size, the figure, and its rows from the top.
-struct DrawnFigure
+// Shapes drawn by hand for a size in the style of the fitted ones: the pixel size, the character, and its
+// rows from the top (as many as the fitted shape has). Two kinds: figures whose fitted outline loses its
+// shape in the 7-pixel strike's five rows (the "5" its corner, the "8" its waist), and characters the
+// stand-in draws alike at these sizes that a small screen must tell apart, drawn as screen fonts draw them:
+// the capital I with bars (else it is the "l"), the T as wide as its neighbours (three pixels wide it reads
+// as that I), the 4 open at its top (else it is the "d"), the zero with a slash (else a narrower "O", or at
+// 10 pixels a "D").
+struct DrawnShape
 {
     int pixels;
     unsigned codePoint;
-    const char* rows[5];
+    std::array<const char*, 8> rows; // unused rows null
 };
 
-constexpr DrawnFigure kDrawnFigures[] = {
+constexpr DrawnShape kDrawnShapes[] = {
     {7, '5', {"###", "#..", "##.", "..#", "##."}},
     {7, '6', {".##", "#..", "##.", "#.#", ".#."}},
     {7, '8', {".#.", "#.#", ".#.", "#.#", ".#."}},
     {7, '9', {".#.", "#.#", ".##", "..#", "##."}},
+    {7, 'I', {"###", ".#.", ".#.", ".#.", "###"}},
+    {7, 'T', {"#####", "..#..", "..#..", "..#..", "..#.."}},
+    {7, '4', {"#.#", "#.#", "###", "..#", "..#"}},
+    {7, '0', {".##.", "#..#", "#.##", "##.#", ".##."}},
+    {8, 'I', {"###", ".#.", ".#.", ".#.", ".#.", ".#.", "###"}},
+    {8, 'T', {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."}},
+    {8, '0', {".##.", "#..#", "#.##", "#..#", "##.#", "#..#", ".##."}},
+    {10, 'I', {"###", ".#.", ".#.", ".#.", ".#.", ".#.", ".#.", "###"}},
+    {10, '0', {".##.", "#..#", "#..#", "#.##", "##.#", "#..#", "#..#", ".##."}},
 };
 
-// Puts the hand-drawn figure in place of the fitted one, at its place, when the fitted one stands as high.
+// Puts the hand-drawn shape in place of the fitted one, at its place, when the fitted one stands as high.
 void drawByHand(Raster& raster, int pixels, unsigned codePoint)
 {
-    for (const DrawnFigure& figure : kDrawnFigures)
+    for (const DrawnShape& shape : kDrawnShapes)
     {
-        if (figure.pixels != pixels || figure.codePoint != codePoint)
+        if (shape.pixels != pixels || shape.codePoint != codePoint)
             continue;
-        constexpr int kHeight = static_cast<int>(std::size(DrawnFigure{}.rows));
-        if (raster.height != kHeight)
+        const int height =
+            static_cast<int>(std::find(shape.rows.begin(), shape.rows.end(), nullptr) - shape.rows.begin());
+        if (raster.height != height)
             return;
-        const int width = static_cast<int>(std::char_traits<char>::length(figure.rows[0]));
+        const int width = static_cast<int>(std::char_traits<char>::length(shape.rows[0]));
         raster.width = width;
-        raster.ink.assign(static_cast<size_t>(width * kHeight), 0);
-        for (int row = 0; row < kHeight; ++row)
+        raster.ink.assign(static_cast<size_t>(width * height), 0);
+        for (int row = 0; row < height; ++row)
             for (int column = 0; column < width; ++column)
-                raster.ink[static_cast<size_t>(row * width + column)] = figure.rows[row][column] == '#';
+                raster.ink[static_cast<size_t>(row * width + column)] = shape.rows[row][column] == '#';
         return;
     }
 }

@@ -1,9 +1,10 @@
 # Runs skingen twice into two fresh folders and fails unless every file of the two runs is byte-identical.
-# cmake -DSKINGEN=<skingen> -DMANIFEST=<manifest.json> -DWORK=<scratch folder> -P Reproducible.cmake
+# cmake -DSKINGEN=<skingen> -DMANIFEST=<manifest.json> [-DSTRIKES=<strike.bdf;...>] -DWORK=<scratch folder>
+#   -P Reproducible.cmake
 file(REMOVE_RECURSE ${WORK})
 foreach(run first second)
   execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
-                          ${SKINGEN} ${MANIFEST} ${WORK}/${run}
+                          ${SKINGEN} ${MANIFEST} ${WORK}/${run} ${STRIKES}
                   RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "skingen failed (${status}) on the ${run} run")

@@ -1,9 +1,11 @@
 // skingen: draws every skin image of the manifest and writes the PNGs and their resource collection.
-//   skingen <manifest.json> <output folder>
-// The same manifest gives byte-identical files on every run.
+//   skingen <manifest.json> <output folder> [<device font strike.bdf>...]
+// The strikes given are loaded first: the display pictures draw their words in them. The same manifest and
+// strikes give byte-identical files on every run.
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QStringList>
 #include <QTextStream>
 
 #include <cstdio>
@@ -12,9 +14,10 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
+    if (argc < 3)
     {
-        std::fprintf(stderr, "usage: skingen <manifest.json> <output folder>\n");
+        std::fprintf(stderr,
+                     "usage: skingen <manifest.json> <output folder> [<device font strike.bdf>...]\n");
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -26,9 +29,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "skingen: cannot read %s\n", argv[1]);
         return 1;
     }
+    QStringList strikes;
+    for (int arg = 3; arg < argc; ++arg)
+        strikes << QString::fromLocal8Bit(argv[arg]);
     QList<NS_SkinGen::SkinEntry> entries;
     QString error;
-    if (!NS_SkinGen::readManifest(manifest.readAll(), entries, error) ||
+    if (!NS_SkinGen::loadDeviceStrikes(strikes, error) ||
+        !NS_SkinGen::readManifest(manifest.readAll(), entries, error) ||
         !NS_SkinGen::writeSkins(entries, QString::fromLocal8Bit(argv[2]), error))
     {
         std::fprintf(stderr, "skingen: %s\n", qPrintable(error));

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -150,12 +151,13 @@ QString buttonCaption(const NS_SkinGen::SkinEntry& entry, int row)
     return text;
 }
 
-// The caption of a label strip's row.
+// The caption of a label strip's row; a picture strip's row is named by its meaning (the curve pictures by
+// the value that selects them, as the value beside them shows it), else numbered from 1.
 QString labelCaption(const NS_SkinGen::SkinEntry& entry, int row)
 {
-    if (entry.kind == QLatin1String("pictures"))
-        return QString::number(row + 1);
-    return row < entry.rowMeaning.size() ? entry.rowMeaning.at(row) : entry.caption;
+    if (row < entry.rowMeaning.size())
+        return entry.rowMeaning.at(row);
+    return entry.kind == QLatin1String("pictures") ? QString::number(row + 1) : entry.caption;
 }
 
 // The texts a background carries ("texts": text, x, y, w, h, align left, center or right, the largest pixel
@@ -684,10 +686,14 @@ QColor lcdColour(const QJsonObject& o, bool dim)
     return dim ? kLcdDim : colour;
 }
 
+// The display's words are drawn in the device font's strike of their size where one is loaded (the build
+// loads them into skingen, NS_SkinGen::loadDeviceStrikes): the stand-in's outlines placed at fractions of a
+// pixel run a small word's letters together ("RTN" under one bar, "PAN" as "RAN") and draw a "B" as an "8".
 QFont lcdFont(int pixels)
 {
     NS_Widgets::installProductFonts();
-    QFont font(QStringLiteral("Ferrule font 7 Reg"));
+    const QString strike = NS_Widgets::deviceStrikeFamilyPrefix() + QString::number(pixels);
+    QFont font(QFontDatabase::hasFamily(strike) ? strike : QStringLiteral("Ferrule font 7 Reg"));
     font.setPixelSize(pixels);
     font.setStyleStrategy(QFont::NoAntialias);
     font.setHintingPreference(QFont::PreferFullHinting);
@@ -1109,6 +1115,21 @@ QByteArray NS_SkinGen::resourceCollection(const QList<SkinEntry>& entries)
         qrc += "  <file>" + fileOf(e).toUtf8() + "</file>\n";
     qrc += "</qresource>\n</RCC>\n";
     return qrc;
+}
+
+bool NS_SkinGen::loadDeviceStrikes(const QStringList& files, QString& error)
+{
+    for (const QString& file : files)
+    {
+        const int id = QFontDatabase::addApplicationFont(file);
+        const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+        if (families.isEmpty() || !families.first().startsWith(NS_Widgets::deviceStrikeFamilyPrefix()))
+        {
+            error = QStringLiteral("%1 is no device font strike the font database reads").arg(file);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool NS_SkinGen::writeSkins(const QList<SkinEntry>& entries, const QString& folder, QString& error)

@@ -64,6 +64,11 @@ QString fileOf(const SkinEntry& entry);
 // The resource collection file listing every entry under its own path.
 QByteArray resourceCollection(const QList<SkinEntry>& entries);
 
+// Loads the device fonts' bitmap strikes (BDF files the build draws, "Tarnlow Device 7", "8" and "10") into
+// the font database: the display pictures' words are drawn in them; without them, in the stand-in. False with
+// a message naming the first file that does not load.
+bool loadDeviceStrikes(const QStringList& files, QString& error);
+
 // Draws and writes every entry below the folder, and the collection as skins.qrc; false with a message.
 bool writeSkins(const QList<SkinEntry>& entries, const QString& folder, QString& error);
 

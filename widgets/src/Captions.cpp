@@ -686,8 +686,9 @@ void NS_Widgets::CCaptionLayer::relayout()
     const QList<Captions_cpp::FormText> texts = Captions_cpp::formTexts(m_form, this);
     for (const Captions_cpp::FormText& t : texts)
         occupied.append({nullptr, t.rect});
-    // A caption keeps clear of the form's edges (a word touching the edge reads as cut by it) and leaves
-    // a word's space to the next caption on its line.
+    // A caption keeps clear of the form's edges (a word touching the edge reads as cut by it), leaves a
+    // word's space to the next caption on its line and half a line to a caption above or below it (closer,
+    // the two read as one block of lines).
     const QRect inner = area.adjusted(kEdge, 0, -kEdge, 0);
     const auto freeAt = [&](const QRect& box, const QList<QWidget*>& own)
     {
@@ -697,8 +698,12 @@ void NS_Widgets::CCaptionLayer::relayout()
             if ((!o.widget || !own.contains(o.widget)) && o.rect.intersects(box))
                 return false;
         for (const Placed& p : std::as_const(m_placed))
-            if (!p.on && !p.own && p.box.adjusted(-kWordSpace, 0, kWordSpace, 0).intersects(box))
+        {
+            const int halfLine = (std::max(p.box.height(), box.height()) + 1) / 2;
+            if (!p.on && !p.own &&
+                p.box.adjusted(-kWordSpace, -halfLine, kWordSpace, halfLine).intersects(box))
                 return false;
+        }
         return true;
     };
 

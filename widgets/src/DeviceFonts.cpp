@@ -17,7 +17,7 @@ namespace device_fonts
 {
 
 // The pixel sizes with a strike (the build draws one file per size).
-constexpr int kStrikePixels[] = {7, 8};
+constexpr int kStrikePixels[] = {7, 8, 10};
 
 enum class State
 {
@@ -96,7 +96,9 @@ QFont NS_Widgets::drawnDeviceFont(QFont font)
         return font;
     const int pixels = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
     const QString strike = deviceStrikeFamily(pixels);
-    if (strike.isEmpty() || font.bold() || font.italic() || !device_fonts::strikesInUse())
+    // The normal-width face of running text is no device face: it keeps its outlines at every size.
+    const bool textFace = font.family().compare(productTextStandIn(), Qt::CaseInsensitive) == 0;
+    if (strike.isEmpty() || font.bold() || font.italic() || textFace || !device_fonts::strikesInUse())
     {
         if (font.family().startsWith(deviceStrikeFamilyPrefix()))
             font.setFamily(productFontStandIn());

@@ -5,8 +5,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include "ValueWidgetSupport.h"
 #include "utilities/FontAdjust.h"
-#include "utilities/WidgetHelpers.h"
 #include "widgets/DoubleBuffer.h"
 
 CExpress::CExpress(QWidget* host) : QObject(host), m_host(host)
@@ -228,7 +228,7 @@ void CExpress::draw(QPainter* painter)
     painter->setFont(textFont);
     QString shown = m_text;
     if (m_trim)
-        shown = NS_Utilities::trimText(m_host, textFont, m_text, area.width(), m_trimLabel, Qt::AlignRight);
+        shown = NS_Widgets::trimmedToWidth(m_host, textFont, m_text, area.width(), m_trimLabel);
     painter->drawText(area, static_cast<int>(m_alignment), shown);
 }
 

@@ -302,7 +302,7 @@ void CLabelDisplay::repaintScreenPrimitive(QPainter& painter)
     {
         QString text = m_shownText;
         if (m_trim)
-            text = NS_Utilities::trimText(this, font(), text, width(), m_trimLabel, Qt::AlignRight);
+            text = NS_Widgets::trimmedToWidth(this, font(), text, width(), m_trimLabel);
         painter.drawText(rect(), static_cast<int>(alignment()), text);
         return;
     }

@@ -6,6 +6,7 @@
 #include <QPixmap>
 
 #include "memapi/ParamInfo.h"
+#include "utilities/WidgetHelpers.h"
 #include "widgets/ProductFonts.h"
 #include "widgets/WidgetSeams.h"
 
@@ -28,6 +29,15 @@ double pointerDragRate(long long range)
     if (range < 1000)
         return linearDragRate(range);
     return modifierSource().modifiers().testFlag(Qt::ShiftModifier) ? 1.0 : 10.0;
+}
+
+QString trimmedToWidth(QPaintDevice* device, const QFont& font, const QString& text, int width,
+                       const QString& label)
+{
+    qsizetype seen = text.size();
+    while (seen > 0 && text.at(seen - 1).isSpace())
+        --seen;
+    return NS_Utilities::trimText(device, font, text.left(seen), width, label, Qt::AlignRight);
 }
 
 QString displayText(const TMemProxy& proxy, int tableId, int value)

@@ -5,6 +5,8 @@
 #include "memapi/MemProxy.h"
 
 class QDataStream;
+class QFont;
+class QPaintDevice;
 
 // What the value widgets (dials, value labels, text sliders) share inside the library. GUI thread only.
 namespace NS_Widgets
@@ -17,6 +19,12 @@ double linearDragRate(long long range);
 // Value units per pixel of a drag with the pointer hidden (text slider, pixmap slider): as linearDragRate,
 // but ranges of 1000 and more move ten steps per pixel, one while Shift is held (asked of the window system).
 double pointerDragRate(long long range);
+
+// A text shortened to a width with the trim label as the trimming widgets draw it (NS_Utilities::trimText,
+// cutting at the end): its blanks at the end are not seen, so a name padded to its length with them is whole
+// without them.
+QString trimmedToWidth(QPaintDevice* device, const QFont& font, const QString& text, int width,
+                       const QString& label);
 
 // The display text of a value of the proxy's parameter: MAPI_getDisplayStringForValue with the channel plus
 // the entry's first index, the table id, the value, 0, the element and the parameter. Empty when the proxy

@@ -260,14 +260,14 @@ QList<NS_Widgets::ShownText> NS_Widgets::shownTexts(QWidget* root)
 {
     QList<ShownText> texts;
     const auto add = [&](const QString& text, const QRect& box, const QFont& font, Qt::Alignment alignment,
-                         const QString& owner, bool caption = false, bool trimmed = false)
+                         const QString& owner, bool caption = false, bool trimmed = false, bool on = false)
     {
         if (text.trimmed().isEmpty() || box.isEmpty())
             return;
         QRect ink = WordCheck_cpp::inkOf(text, box, font, alignment);
         if (trimmed)
             ink &= box;
-        texts.append({text, box, ink, font, owner, caption, trimmed, QSize()});
+        texts.append({text, box, ink, font, owner, caption, trimmed, QSize(), on});
     };
     // A picture label: the picture's words lie in the part of the picture its box shows.
     const auto addPicture = [&](const QPixmap& picture, const QRect& box, const QString& owner)
@@ -336,7 +336,7 @@ QList<NS_Widgets::ShownText> NS_Widgets::shownTexts(QWidget* root)
                     add(p.text, p.box.translated(r.topLeft()), p.font, Qt::AlignCenter,
                         owner + QLatin1Char('/') +
                             (p.element ? p.element->objectName() : p.target->objectName()),
-                        true);
+                        true, false, p.on);
         }
         addElements(widget, r.topLeft());
     }
@@ -402,6 +402,17 @@ QStringList NS_Widgets::wordProblems(QWidget* root, const QString& window,
                                    QFontMetrics(b.font).horizontalAdvance(QLatin1Char(' ')));
         return gap <= 2 * space;
     };
+    // Two captions one above the other need half a line between them, or they read as one block of lines
+    // ("ARP Note Mute" over "Portamento Mode"). The lines of one caption are one block; a word on its own
+    // control is parted from the words above and below by the control's frame.
+    const auto stackTogether = [](const ShownText& a, const ShownText& b)
+    {
+        if (!a.caption || !b.caption || a.onControl || b.onControl || a.owner == b.owner ||
+            a.ink.right() < b.ink.left() || b.ink.right() < a.ink.left())
+            return false;
+        const int gap = std::max(a.ink.top() - b.ink.bottom(), b.ink.top() - a.ink.bottom()) - 1;
+        return gap >= 0 && 2 * gap < std::max(a.ink.height(), b.ink.height());
+    };
     for (int i = 0; i < texts.size(); ++i)
         for (int j = i + 1; j < texts.size(); ++j)
             if (texts.at(i).ink.intersects(texts.at(j).ink))
@@ -411,6 +422,11 @@ QStringList NS_Widgets::wordProblems(QWidget* root, const QString& window,
                                 WordCheck_cpp::boxText(texts.at(j).ink)));
             else if (runTogether(texts.at(i), texts.at(j)))
                 report(QStringLiteral("\"%1\" of %2 %3 runs into \"%4\" of %5 %6")
+                           .arg(texts.at(i).text, texts.at(i).owner, WordCheck_cpp::boxText(texts.at(i).ink),
+                                texts.at(j).text, texts.at(j).owner,
+                                WordCheck_cpp::boxText(texts.at(j).ink)));
+            else if (stackTogether(texts.at(i), texts.at(j)))
+                report(QStringLiteral("\"%1\" of %2 %3 stands on \"%4\" of %5 %6 as one block")
                            .arg(texts.at(i).text, texts.at(i).owner, WordCheck_cpp::boxText(texts.at(i).ink),
                                 texts.at(j).text, texts.at(j).owner,
                                 WordCheck_cpp::boxText(texts.at(j).ink)));

@@ -605,6 +605,93 @@ TEST(WordCheck, TwoCaptionsWithoutMoreThanTwoSpacesBetweenThemReadAsOneAndAreRep
     EXPECT_TRUE(twoWords(-touching).reported) << "words that meet";
 }
 
+// Two captions one above the other: the first below its control, the second above the next control down,
+// whose top lies so many pixels lower than where the two lines would touch. The pixels between the two
+// lines, and whether the check reports them as one block.
+TwoWords stackedWords(int apart, const char* upperSide = "below")
+{
+    QWidget form;
+    form.setObjectName(QStringLiteral("form"));
+    form.resize(200, 120);
+    const QFontMetrics metrics(NS_Widgets::captionFont());
+    const int line = metrics.ascent() + metrics.descent();
+    captions_test::control(&form, "upper", QRect(70, 10, 40, 11), "X/kNoteMute");
+    captions_test::control(&form, "lower", QRect(70, 23 + 2 * line + apart, 40, 11), "X/kPortamentoMode");
+    const QByteArray json = QByteArray(R"({"forms": {"form": {"captions": [
+        {"widget": "upper", "text": "ARP Note Mute", "side": ")") +
+                            upperSide + R"("},
+        {"widget": "lower", "text": "Portamento Mode", "side": "above"}]}}})";
+    NS_Widgets::CCaptionLayer::install(&form, captions_test::tableOf(json.constData()));
+    const QList<NS_Widgets::ShownText> texts = NS_Widgets::shownTexts(&form);
+    EXPECT_EQ(texts.size(), 2);
+    TwoWords words;
+    if (texts.size() == 2)
+        words.gap = std::abs(texts.at(1).ink.top() - texts.at(0).ink.top()) - line;
+    words.reported = !problemsWith(&form, "as one block").isEmpty();
+    return words;
+}
+
+TEST(WordCheck, TwoCaptionsOneAboveTheOtherWithinHalfALineReadAsOneBlockAndAreReported)
+{
+    const QFontMetrics metrics(NS_Widgets::captionFont());
+    const int half = (metrics.ascent() + metrics.descent() + 1) / 2;
+    const TwoWords tight = stackedWords(half - 1);
+    EXPECT_EQ(tight.gap, half - 1);
+    EXPECT_TRUE(tight.reported) << "\"ARP Note Mute\" over \"Portamento Mode\", " << tight.gap << " apart";
+    const TwoWords clear = stackedWords(half);
+    EXPECT_EQ(clear.gap, half);
+    EXPECT_FALSE(clear.reported);
+    EXPECT_TRUE(stackedWords(0).reported) << "lines that meet";
+    // Words on their own controls are parted by the controls' frames.
+    EXPECT_FALSE(stackedWords(0, "on").reported);
+
+    // The two lines of one caption are one block.
+    QWidget form;
+    form.setObjectName(QStringLiteral("form"));
+    form.resize(200, 80);
+    captions_test::control(&form, "knob", QRect(80, 40, 31, 31), "X/kPortamentoTimeMode");
+    NS_Widgets::CCaptionLayer::install(&form, captions_test::tableOf(R"({"forms": {"form": {"captions": [
+        {"widget": "knob", "text": "Portamento Time Mode", "side": "above"}]}}})"));
+    EXPECT_TRUE(problemsWith(&form, "as one block").isEmpty());
+}
+
+// An automatic caption keeps half a line from a caption above or below it: where the place under its control
+// would stack it on the caption above the next control, it goes elsewhere.
+TEST(CaptionLayerSpacing, AnAutomaticCaptionKeepsHalfALineFromTheCaptionsAboveAndBelowIt)
+{
+    QWidget form;
+    form.setObjectName(QStringLiteral("form"));
+    form.resize(240, 90);
+    const QFontMetrics metrics(NS_Widgets::captionFont());
+    const int line = metrics.ascent() + metrics.descent();
+    // A button with no room above it (another control right over it), and under it, three pixels lower than
+    // its caption would reach, the caption of a selector.
+    captions_test::control(&form, "paramWithVoice", QRect(100, 4, 28, 11), "X/kPartParamWithVoice");
+    captions_test::control(&form, "arpPlayOnly", QRect(100, 16, 28, 11), "X/kNoteMute");
+    captions_test::control(&form, "portamentMode", QRect(70, 28 + 2 * line + 3, 94, 17), "X/kPortamentoMode");
+    NS_Widgets::CCaptionLayer* layer =
+        NS_Widgets::CCaptionLayer::install(&form, captions_test::tableOf(
+                                                      R"({"forms": {"form": {"automatic": true, "captions": [
+            {"widget": "portamentMode", "text": "Portamento Mode", "side": "above"}]}}})"));
+    const auto captionOf = [&](const char* name) -> std::optional<NS_Widgets::CCaptionLayer::Placed>
+    {
+        for (const NS_Widgets::CCaptionLayer::Placed& p : layer->placed())
+            if (p.target && p.target->objectName() == QLatin1String(name))
+                return p;
+        return std::nullopt;
+    };
+    const std::optional<NS_Widgets::CCaptionLayer::Placed> mode = captionOf("portamentMode");
+    const std::optional<NS_Widgets::CCaptionLayer::Placed> mute = captionOf("arpPlayOnly");
+    ASSERT_TRUE(mode && mute);
+    const bool columnsMeet = mute->box.left() <= mode->box.right() && mode->box.left() <= mute->box.right();
+    const int gap = std::max(mode->box.top() - mute->box.bottom(), mute->box.top() - mode->box.bottom()) - 1;
+    EXPECT_TRUE(!columnsMeet || 2 * gap >= line)
+        << "\"" << mute->text.toStdString() << "\" at " << mute->box.y() << ", " << gap
+        << " pixels from \"Portamento Mode\"";
+    EXPECT_TRUE(problemsWith(&form, "as one block").isEmpty())
+        << problemsWith(&form, "as one block").join(QLatin1Char('\n')).toStdString();
+}
+
 TEST(WordCheck, ACaptionAtTheEdgeOfItsFormIsReportedAndTheLayerKeepsAutomaticOnesClear)
 {
     QWidget form;
@@ -1028,8 +1115,8 @@ TEST(GlyphGaps, TheDeviceFontsDrawEachLetterOfAPairApartAtTheirSizes)
         const char* family;
         int pixels; // 0: the family's own size
     };
-    // Every device family at its own size (7 and 8 pixels drawn in the strikes), the sizes the forms give the
-    // name fields (raised to the name's 10 pixels), and the largest device font.
+    // Every device family at its own size (7, 8 and 10 pixels drawn in the strikes), the sizes the forms give
+    // the name fields (raised to the name's 10 pixels), and the largest device font.
     const Case cases[] = {{"Ferrule font 7 Bold", 0},  {"Ferrule font 7 Reg", 0},   {"Ferrule font 8", 0},
                           {"Ferrule font Zezez 8", 0}, {"Ferrule font 7 Bold", 10}, {"Ferrule font 10", 0}};
     NS_Widgets::installProductFonts();
@@ -1043,40 +1130,91 @@ TEST(GlyphGaps, TheDeviceFontsDrawEachLetterOfAPairApartAtTheirSizes)
             EXPECT_FALSE(NS_Widgets::lettersTouch(font, QLatin1Char(pair[0]), QLatin1Char(pair[1])))
                 << c.family << " " << QFontInfo(font).pixelSize() << " px: " << pair;
     }
-    EXPECT_TRUE(NS_Widgets::deviceStrikesInUse()) << "the 7- and 8-pixel cases were drawn in the stand-in";
+    EXPECT_TRUE(NS_Widgets::deviceStrikesInUse())
+        << "the cases at the strikes' sizes were drawn in the stand-in";
 }
 
-// Letters that read as one another once a size loses their strokes: at 7 and 8 pixels each is drawn as a
-// shape of its own ("i" with its dot, "rn" no "m").
-TEST(GlyphGaps, TheDeviceFontsDrawLettersThatLookAlikeAsShapesOfTheirOwn)
+// The shape of a text as an eye takes it at a glance: its ink cut out with the rows it stands on, and a row
+// or column that repeats its neighbour taken once, so that a letter drawn only wider or taller than another
+// ("O" a pixel wider than "0") is the same shape.
+struct InkShape
 {
-    NS_Widgets::installProductFonts();
-    const auto picture = [](const QFont& font, const QString& text)
+    int top = 0;
+    int bottom = 0;
+    QList<QList<bool>> rows;
+    bool operator==(const InkShape&) const = default;
+};
+
+InkShape inkShape(const QFont& font, const QString& text)
+{
+    const QFontMetrics metrics(font);
+    QImage image(metrics.horizontalAdvance(text) + 4, metrics.height() + 4, QImage::Format_RGB32);
+    image.fill(Qt::black);
     {
-        const QFontMetrics metrics(font);
-        QImage image(metrics.horizontalAdvance(text) + 4, metrics.height() + 4, QImage::Format_RGB32);
-        image.fill(Qt::black);
         QPainter painter(&image);
         painter.setFont(font);
         painter.setPen(Qt::white);
         painter.drawText(2, 2 + metrics.ascent(), text);
-        return image;
-    };
-    const std::pair<const char*, const char*> alike[] = {{"i", "l"}, {"rn", "m"}, {"cl", "d"}, {"O", "0"},
-                                                         {"1", "l"}, {"1", "I"},  {"vv", "w"}, {"5", "S"},
-                                                         {"8", "B"}, {"6", "b"},  {"2", "Z"},  {"0", "o"}};
-    for (const char* family : {"Ferrule font 7 Bold", "Ferrule font 8"})
+    }
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) > 127)
+                ink |= QRect(x, y, 1, 1);
+    InkShape shape;
+    if (ink.isEmpty())
+        return shape;
+    shape.top = ink.top();
+    shape.bottom = ink.bottom();
+    QList<QList<bool>> columns;
+    for (int x = ink.left(); x <= ink.right(); ++x)
     {
-        const QFont font = NS_Utilities::deviceFont(QFont(QString::fromLatin1(family)));
+        QList<bool> column;
+        for (int y = ink.top(); y <= ink.bottom(); ++y)
+            column.append(qGray(image.pixel(x, y)) > 127);
+        if (columns.isEmpty() || columns.last() != column)
+            columns.append(column);
+    }
+    for (int y = 0; y < ink.height(); ++y)
+    {
+        QList<bool> row;
+        for (const QList<bool>& column : std::as_const(columns))
+            row.append(column.at(y));
+        if (shape.rows.isEmpty() || shape.rows.last() != row)
+            shape.rows.append(row);
+    }
+    return shape;
+}
+
+// Letters that read as one another once a size loses their strokes: in the strikes (7, 8 and the name
+// fields' 10 pixels) each is drawn as a shape of its own ("i" with its dot, "rn" no "m", the capital I with
+// bars beside the "l", an open 4 beside the "d", a slashed zero beside the "O" and the "D"), not merely wider
+// or narrower than the other.
+TEST(GlyphGaps, TheDeviceFontsDrawLettersThatLookAlikeAsShapesOfTheirOwn)
+{
+    NS_Widgets::installProductFonts();
+    const std::pair<const char*, const char*> alike[] = {
+        {"i", "l"}, {"rn", "m"}, {"cl", "d"}, {"O", "0"}, {"1", "l"}, {"1", "I"}, {"vv", "w"}, {"5", "S"},
+        {"8", "B"}, {"6", "b"},  {"2", "Z"},  {"0", "o"}, {"I", "l"}, {"4", "d"}, {"0", "D"}};
+    struct Size
+    {
+        const char* family;
+        int pixels; // 0: the family's own size
+    };
+    const Size sizes[] = {{"Ferrule font 7 Bold", 0}, {"Ferrule font 8", 0}, {"Ferrule font 7 Bold", 10}};
+    for (const Size& size : sizes)
+    {
+        QFont font{QString::fromLatin1(size.family)};
+        if (size.pixels > 0)
+            font.setPixelSize(size.pixels);
+        font = NS_Utilities::deviceFont(font);
+        const int pixels = QFontInfo(font).pixelSize();
         ASSERT_TRUE(NS_Widgets::deviceStrikesInUse());
-        ASSERT_EQ(QFontInfo(font).family(), NS_Widgets::deviceStrikeFamily(font.pixelSize())) << family;
+        EXPECT_EQ(QFontInfo(font).family(), NS_Widgets::deviceStrikeFamily(pixels)) << size.family;
         for (const auto& [one, other] : alike)
-        {
-            const QImage first = picture(font, QString::fromLatin1(one));
-            const QImage second = picture(font, QString::fromLatin1(other));
-            EXPECT_TRUE(first.size() != second.size() || first != second)
-                << family << ": \"" << one << "\" is drawn as \"" << other << "\"";
-        }
+            EXPECT_FALSE(inkShape(font, QString::fromLatin1(one)) ==
+                         inkShape(font, QString::fromLatin1(other)))
+                << pixels << " px: \"" << one << "\" is drawn as the shape of \"" << other << "\"";
     }
 }
 

@@ -161,7 +161,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExpressTrim,
                                          TrimCase{"TooWideEndsInTheLabel", QStringLiteral("ABCDEFGH"),
                                                   QStringLiteral("ABCD~"), QStringLiteral("ABCD~")},
                                          TrimCase{"TheLabelAloneWhenNothingFits", QStringLiteral("ABCDEFGH"),
-                                                  QString(), QStringLiteral("~")}),
+                                                  QString(), QStringLiteral("~")},
+                                         // A name padded with blanks to its length is whole without them.
+                                         TrimCase{"BlanksAtTheEndAreNotSeen", QStringLiteral("AB      "),
+                                                  QStringLiteral("AB"), QStringLiteral("AB")}),
                          [](const testing::TestParamInfo<TrimCase>& info) { return info.param.name; });
 
 // Stacking: three elements whose rectangles overlap; the table names which one shows where all three

@@ -230,6 +230,9 @@ TEST_F(LabelDisplay, ATooWideTextIsShortenedToTheWidthWithTheTrimLabelAtItsEnd)
     ASSERT_TRUE(shortened.endsWith(QLatin1Char('~')));
     EXPECT_EQ(prepared(text, true), prepared(shortened, false));
     EXPECT_NE(prepared(text, true), prepared(text, false));
+    // A name padded with blanks to its length fits without them: it is drawn whole, without the label.
+    EXPECT_EQ(prepared(QStringLiteral("a name") + QString(40, QLatin1Char(' ')), true),
+              prepared(QStringLiteral("a name"), false));
 }
 
 // Ground

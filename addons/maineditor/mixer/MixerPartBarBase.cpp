@@ -9,6 +9,7 @@
 
 #include "library/VoiceRecord.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
+#include "maineditor/NameLabels.h"
 #include "memapi/Notifiers.h"
 #include "r7q/R7QIMemAPI.h"
 #include "widgets/Express.h"
@@ -25,6 +26,7 @@ MixerPartBarBase::~MixerPartBarBase() = default;
 void MixerPartBarBase::bindStrip(const StripForm& form, int x, int y)
 {
     m_form = form;
+    NameLabels::cutNameWithEllipsis(m_form.labelVoiceName);
     m_form.highlight.narrow->hide();
     m_form.highlight.wide->hide();
     move(x, y);

@@ -5,6 +5,7 @@
 
 #include "maineditor/EventFilters.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
+#include "maineditor/NameLabels.h"
 #include "memapi/Notifiers.h"
 #include "mixer/MixerPartBarBase.h"
 #include "mixer/MixerPartSelect.h"
@@ -41,6 +42,7 @@ void MixerPartBase::buildPanel(const PanelForm& form)
 {
     namespace D = MixerPartBaseDetail;
     m_form = form;
+    NameLabels::cutNameWithEllipsis(m_form.labelMultiName);
     m_form.background.other(m_stretched)->hide();
     m_form.select.other(m_stretched)->hide();
     if (m_form.hideStartingHighlight)

@@ -5,6 +5,7 @@
 
 #include "maineditor/EventFilters.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
+#include "maineditor/NameLabels.h"
 #include "memapi/Notifiers.h"
 #include "mixer/MixerPartSelect.h"
 #include "r7q/R7QIMemAPI.h"
@@ -21,6 +22,7 @@ MixerVoiceBase::MixerVoiceBase(QWidget* parent, MainEditorIEditorExtensions* win
 void MixerVoiceBase::buildRows(const Rows& formRows)
 {
     rows = formRows;
+    NameLabels::cutNameWithEllipsis(rows.labelVoiceName);
     // The form shows every copy: only the background of the layout stays, and the common highlight of the
     // layout until a button is on.
     rows.background.other(stretched)->hide();

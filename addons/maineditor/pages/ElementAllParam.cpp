@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "maineditor/MainEditorIEditorExtensions.h"
+#include "maineditor/NameLabels.h"
 #include "memapi/MemProxy.h"
 #include "memapi/Notifiers.h"
 #include "r7q/R7QIMemAPI.h"
@@ -31,6 +32,7 @@ ElementAllParam::ElementAllParam(QWidget* parent, MainEditorIEditorExtensions* m
     : QFrame(parent), mainEditor(mainEditor), element(element)
 {
     setupUi(this);
+    NameLabels::cutNameWithEllipsis(labelWaveName);
     openWaveLibraryElement->hide();
     connect(labelWaveLibrary, SIGNAL(clicked()), this, SLOT(showWaveLibrary()));
 }

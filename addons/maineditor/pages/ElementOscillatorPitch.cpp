@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "maineditor/MainEditorIEditorExtensions.h"
+#include "maineditor/NameLabels.h"
 #include "memapi/Notifiers.h"
 #include "r7q/R7QIMemAPI.h"
 #include "widgets/Skins.h"
@@ -36,6 +37,7 @@ ElementOscillatorPitch::ElementOscillatorPitch(MainEditorIEditorExtensions* main
     : CElementEditor(mainWindow), mainWindow(mainWindow), pitchTargetSet(this)
 {
     setupUi(this);
+    NameLabels::cutNameWithEllipsis(labelWaveName);
 
     // The three envelopes lie on each other: amplitude at the bottom, filter over it, pitch on top.
     filterEG->setParent(voiceAmplitude);

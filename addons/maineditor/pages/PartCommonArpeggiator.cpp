@@ -17,6 +17,7 @@
 #include "maineditor/EventFilters.h"
 #include "maineditor/InfoArea.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
+#include "maineditor/NameLabels.h"
 #include "memapi/Notifiers.h"
 #include "memapi/ParamInfo.h"
 #include "r7q/R7QIMemAPI.h"
@@ -64,6 +65,8 @@ PartCommonArpeggiator::PartCommonArpeggiator(MainEditorIEditorExtensions* mainWi
     setupUi(this);
     openArpLibrary->setVisible(false);
     labelTempoExternal->hide();
+    NameLabels::cutNameWithEllipsis(labelVoiceName);
+    NameLabels::cutNameWithEllipsis(labelName);
     tabStrip = QPixmap(QString::fromLatin1(TabStrip));
     flashFrame = new QLabel(this);
     flashFrame->hide();

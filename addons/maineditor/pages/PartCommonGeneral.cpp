@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "maineditor/MainEditorIEditorExtensions.h"
+#include "maineditor/NameLabels.h"
 #include "memapi/Notifiers.h"
 #include "r7q/R7QIMemAPI.h"
 #include "widgets/EqCurveVariants.h"
@@ -87,6 +88,7 @@ PartCommonGeneral::PartCommonGeneral(MainEditorIEditorExtensions* mainWindow)
 {
     keepOnReplace = true;
     setupUi(this);
+    NameLabels::cutNameWithEllipsis(labelMicroTuningName);
     marker = std::make_unique<HandleMarker>(this, handleInfoArray(), HandleSize);
 
     connect(senseOffsetSlider, SIGNAL(changePos(int)), velocitySenseGraph, SLOT(offsetDrawLinePos(int)));

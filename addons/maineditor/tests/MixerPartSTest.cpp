@@ -6,6 +6,7 @@
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -26,6 +27,7 @@
 #include "mixer/MixerPartSelect.h"
 #include "platform/appserver/AppServer.h"
 #include "r7q/R7QQObject.h"
+#include "widgets/Express.h"
 #include "widgets/PluralButtons.h"
 #include "widgets/PopupDial.h"
 
@@ -459,6 +461,52 @@ TEST_F(MixerPartSTest, AStripShowsItsPartsVoiceAndItsInfoText)
         << info.toStdString();
     EXPECT_EQ(infoText(mixer->labelMultiLibrary),
               QStringLiteral("Multi Name\n  ") + mixer->labelMultiName->text());
+}
+
+// A name of twenty letters too wide for the small mixer's narrow boxes (a part's voice; the multi's, wider,
+// in its widest letters): drawn in its box cut after a whole letter and ending in an ellipsis, never cut
+// through a letter; the label and the info text keep the whole name. A short name is drawn whole.
+TEST_F(MixerPartSTest, ALongNameEndsOnAWholeLetterAndAnEllipsis)
+{
+    showMixer();
+    struct Case
+    {
+        const char* address;
+        CExpress* label;
+        QString name;
+    };
+    for (const Case& c :
+         {Case{"FEkVoiceCommon/kName", mixer->strip(0)->labelVoiceName,
+               QStringLiteral("Warm Mellow Wurlitzr")},
+          Case{"00kMultiCommonName/kName", mixer->labelMultiName, QString(20, QLatin1Char('W'))}})
+    {
+        const IMemAPI::TSingleBaseAddress address = MixerTestSupport::resolve(*api, c.address);
+        // The long name, a short one, and the short one padded with blanks to twenty letters as names are
+        // stored: the blanks are not seen, so it is whole.
+        for (const QString& text :
+             {c.name, QStringLiteral("Io Pad"), QStringLiteral("Io Pad").leftJustified(20)})
+        {
+            ASSERT_EQ(api->MAPI_setStringParam(address.element, address.param, address.channel, text), 0);
+            settle();
+            ASSERT_EQ(c.label->text(), text) << c.address;
+            const bool cut = text == c.name;
+            ASSERT_EQ(QFontMetrics(c.label->shownFont()).horizontalAdvance(text.trimmed()) >
+                          c.label->geometry().width(),
+                      cut)
+                << c.address << ": \"" << text.toStdString() << "\"";
+            const int letters = PagesTestSupport::lettersShownBeforeAnEllipsis(c.label);
+            if (cut)
+                EXPECT_TRUE(letters > 0 && letters < text.size())
+                    << c.address << ": \"" << text.toStdString()
+                    << "\" is not drawn as whole letters and an ellipsis in its "
+                    << c.label->geometry().width() << " pixels";
+            else
+                EXPECT_EQ(letters, text.size())
+                    << c.address << ": \"" << text.toStdString() << "\" not whole";
+        }
+    }
+    EXPECT_TRUE(infoText(mixer->labelMultiLibrary).contains(QStringLiteral("\n  Io Pad")))
+        << "the whole name";
 }
 
 } // namespace MixerPartSTest

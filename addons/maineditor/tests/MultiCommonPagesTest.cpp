@@ -4,6 +4,7 @@
 
 #include <QAbstractSlider>
 #include <QFocusEvent>
+#include <QFont>
 #include <QMetaProperty>
 #include <QSignalSpy>
 #include <QTest>
@@ -20,6 +21,7 @@
 #include "pages/PartCommonControlSet.h"
 #include "platform/appserver/AppServer.h"
 #include "r7q/R7QQObject.h"
+#include "widgets/DeviceFonts.h"
 #include "widgets/NameEditor.h"
 #include "widgets/PopupDial.h"
 #include "widgets/TextSlider.h"
@@ -336,7 +338,10 @@ TEST(MultiNameForm, OneNameFieldOnTheMultisName)
     EXPECT_EQ(QColor(255, 153, 0), page.multiNameEdit->textColor());
     EXPECT_EQ(QColor(0, 51, 153), page.multiNameEdit->highlightColor());
     EXPECT_EQ(QColor(0, 255, 255), page.multiNameEdit->highlightedTextColor());
-    EXPECT_EQ(QStringLiteral("Ferrule font 7 Bold"), page.multiNameEdit->font().family());
+    // The form's family, drawn as a device font at the name's 10 pixels.
+    QFont form(QStringLiteral("Ferrule font 7 Bold"));
+    form.setPixelSize(10);
+    EXPECT_EQ(NS_Widgets::drawnDeviceFont(form).family(), page.multiNameEdit->font().family());
     EXPECT_EQ(QString(), page.multiNameEdit->text());
 }
 

@@ -1,11 +1,14 @@
 #include "PagesTestSupport.h"
 
 #include <QEventLoop>
+#include <QFontMetrics>
+#include <QImage>
 
 #include <cstdlib>
 
 #include "platform/appserver/AppServer.h"
 #include "r7q/R7QQObject.h"
+#include "widgets/Express.h"
 
 namespace PagesTestSupport
 {
@@ -177,6 +180,49 @@ IMemAPI::TSingleAddress address(short element, short param, short channel)
     result.param = param;
     result.channel = channel;
     return result;
+}
+
+int lettersShownBeforeAnEllipsis(CExpress* label)
+{
+    const QImage shown = label->doubleBuffer().toImage();
+    CExpress twin(label->host());
+    twin.setGeometry(label->geometry());
+    twin.setFont(label->font());
+    twin.setAlignment(label->alignment());
+    twin.setForegroundColor(label->foregroundColor());
+    const QString text = label->text();
+    const QFontMetrics metrics(label->shownFont());
+    for (int letters = static_cast<int>(text.size()); letters >= 0; --letters)
+    {
+        const QString drawn =
+            text.left(letters) + (letters == text.size() ? QString() : QStringLiteral("\u2026"));
+        twin.setText(drawn);
+        if (metrics.horizontalAdvance(drawn.trimmed()) <= label->geometry().width() &&
+            twin.doubleBuffer().toImage() == shown)
+            return letters;
+    }
+    return -1;
+}
+
+int lettersShownBeforeAnEllipsis(CLabelDisplay* label)
+{
+    const QImage shown = label->grab().toImage();
+    CLabelDisplay twin(label->parentWidget());
+    twin.setGeometry(label->geometry());
+    twin.setFont(label->font());
+    twin.setAlignment(label->alignment());
+    twin.setForegroundColor(label->foregroundColor());
+    const QString text = label->text();
+    const QFontMetrics metrics(label->font());
+    for (int letters = static_cast<int>(text.size()); letters >= 0; --letters)
+    {
+        const QString drawn =
+            text.left(letters) + (letters == text.size() ? QString() : QStringLiteral("\u2026"));
+        twin.setText(drawn);
+        if (metrics.horizontalAdvance(drawn.trimmed()) <= label->width() && twin.grab().toImage() == shown)
+            return letters;
+    }
+    return -1;
 }
 
 } // namespace PagesTestSupport

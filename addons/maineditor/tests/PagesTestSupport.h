@@ -28,6 +28,8 @@
 #include "vstapi/EditorConnect.h"
 #include "widgets/LabelDisplay.h"
 
+class CExpress;
+
 class CAppServer;
 
 namespace PagesTestSupport
@@ -216,6 +218,12 @@ public slots:
 private:
     std::vector<IMemAPI::TSingleAddress> m_addresses;
 };
+
+// How a label shows a name cut for its width: the count of the text's first letters it draws followed by an
+// ellipsis (its picture equals that of an untrimmed twin showing them, and they fit its width), the text's
+// length when it draws the whole text within its width, -1 for anything else (a letter cut through).
+int lettersShownBeforeAnEllipsis(CExpress* label);
+int lettersShownBeforeAnEllipsis(CLabelDisplay* label);
 
 // Colours equal but for the rounding of a translucent pixel kept premultiplied.
 bool nearColour(const QColor& actual, const QColor& expected);

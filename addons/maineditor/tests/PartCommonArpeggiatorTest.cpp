@@ -193,6 +193,35 @@ TEST_F(ArpeggiatorPage, TheTypeRowShowsBankCategorySubCategoryNumberAndName)
     }
 }
 
+// The part's voice name (127 pixels) and the arpeggio type's name (101) in their widest letters are wider
+// than their boxes: each is drawn cut after a whole letter and ending in an ellipsis, not cut through a
+// letter; a name that fits is drawn whole.
+TEST_F(ArpeggiatorPage, NamesWiderThanTheirBoxesEndOnAWholeLetterAndAnEllipsis)
+{
+    const PageKit::Resolved at = PageKit::resolve(api, QStringLiteral("FEkVoiceCommon/kName"), 2, 0);
+    ASSERT_TRUE(at.ok());
+    for (const QString& name : {QString(20, QLatin1Char('W')), QStringLiteral("Io Pad")})
+    {
+        ASSERT_EQ(api->MAPI_setStringParam(at.element, at.param, at.channel, name), 0);
+        PagesTestSupport::settle();
+        ASSERT_EQ(page->labelVoiceName->text(), name);
+        const int letters = PagesTestSupport::lettersShownBeforeAnEllipsis(page->labelVoiceName);
+        if (name.size() == 20)
+            EXPECT_TRUE(letters > 0 && letters < 20)
+                << "the widest voice name is not cut after a whole letter";
+        else
+            EXPECT_EQ(letters, name.size()) << "a short voice name is not whole";
+    }
+
+    api->names[9000] = QStringLiteral("37:") + QString(20, QLatin1Char('W'));
+    page->arpSfTypeChanged(9000);
+    ASSERT_EQ(page->labelName->text(), QString(20, QLatin1Char('W')));
+    const int letters = PagesTestSupport::lettersShownBeforeAnEllipsis(page->labelName);
+    EXPECT_TRUE(letters > 0 && letters < 20) << "the widest type name is not cut after a whole letter";
+    page->arpSfTypeChanged(8192);
+    EXPECT_EQ(PagesTestSupport::lettersShownBeforeAnEllipsis(page->labelName), 4) << "\"Mine\" is not whole";
+}
+
 TEST_F(ArpeggiatorPage, AFailingBankLookupShowsDashesAndANegativeTypeChangesNothing)
 {
     api->bankFails = true;

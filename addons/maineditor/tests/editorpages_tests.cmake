@@ -16,6 +16,8 @@ set(MAINEDITOR_EDITORPAGE_TEST_SOURCES
   ElementAmplitudePagesTest.cpp
   ElementFilterTypeFEGFormTest.cpp
   ElementFilterTypeFEGTest.cpp
+  # The element pages' curve pictures against the values beside them.
+  ElementCurvePicturesTest.cpp
   PageFormRows.cpp
   PageFormRows.h
   # The all-elements page and its rows; the element LFO and EQ page.
@@ -46,7 +48,8 @@ set(MAINEDITOR_EDITORPAGE_TEST_SOURCES
 
 tarnlow_test_sources(maineditor_tests ${MAINEDITOR_EDITORPAGE_TEST_SOURCES})
 if(TARNLOW_TESTS)
-  target_link_libraries(maineditor_tests PRIVATE siminstrument)
+  # skinrecipes: the numbers the skin's curve pictures carry.
+  target_link_libraries(maineditor_tests PRIVATE siminstrument skinrecipes)
   target_include_directories(maineditor_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/support
     ${PROJECT_SOURCE_DIR}/console/siminstrument/tests)
   target_compile_definitions(maineditor_tests PRIVATE MAINEDITOR_SNAPSHOT_DIR="${CMAKE_BINARY_DIR}/snapshots")

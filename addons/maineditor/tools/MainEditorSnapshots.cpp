@@ -12,7 +12,8 @@
 //     maineditor_voice_compare.png   the voice compare's tints
 //     maineditor_startup_error.png   the start-up error "No Audio Port Connection"
 //     maineditor_lock_overlay.png    the lock overlay while the instrument compares
-//     maineditor_sync_50.png         the synchronisation overlay with its bar at 50 %
+//     maineditor_sync_50.png         the synchronisation overlay with its bar at 50 %, the host's menu bar
+//                                    disabled under it (its titles still stand out by 3:1)
 //     maineditor_strip_menu.png      the right-click menu of part strip 6, drawn where it opens
 //     maineditor_page_*.png          every page of the part and multi common trees, the other mixers, and the
 //                                    effect panels a part shows only in some states: a drum voice's element
@@ -300,6 +301,39 @@ QMenuBar* hostMenuBar(QWidget* window)
         if (auto* host = qobject_cast<QMainWindow*>(above))
             return host->menuBar();
     return nullptr;
+}
+
+// While the synchronisation (a dialog) holds the window the host's menu bar is disabled, yet a person still
+// sees that its menus are there: in the picture the ink of every title stands out from its square by at
+// least 3:1 (the guidelines' least contrast for a control's parts).
+bool checkDisabledMenuTitles(QWidget* top, QWidget* window, const QImage& image)
+{
+    QMenuBar* bar = hostMenuBar(window);
+    if (!bar || bar->isEnabled())
+    {
+        std::fprintf(stderr, "the host's menu bar is %s under the synchronisation\n",
+                     bar ? "enabled" : "missing");
+        return false;
+    }
+    for (QAction* action : bar->actions())
+    {
+        const QRect square = bar->actionGeometry(action).translated(bar->mapTo(top, QPoint(0, 0)));
+        if (!action->isVisible() || square.isEmpty())
+            continue;
+        const QColor ground = image.pixelColor(square.topLeft() + QPoint(1, 1));
+        double most = 1.0;
+        for (int y = square.top(); y <= square.bottom(); ++y)
+            for (int x = square.left(); x <= square.right(); ++x)
+                most = std::max(most, NS_Widgets::contrastRatio(image.pixelColor(x, y), ground));
+        if (most < 3.0)
+        {
+            std::fprintf(stderr,
+                         "the disabled menu title \"%s\" stands out from its square by %.2f:1, under 3:1\n",
+                         qPrintable(action->text()), most);
+            return false;
+        }
+    }
+    return true;
 }
 
 // Right-clicks the strip of part 6 and writes the window with the menu drawn where it opened; the menu must
@@ -744,6 +778,7 @@ QStringList undrawnForms()
 } // namespace MainEditorSnapshots_cpp
 
 using MainEditorSnapshots_cpp::call;
+using MainEditorSnapshots_cpp::checkDisabledMenuTitles;
 using MainEditorSnapshots_cpp::checkLockTint;
 using MainEditorSnapshots_cpp::checkSyncBar;
 using MainEditorSnapshots_cpp::clickButton;
@@ -843,8 +878,9 @@ int main(int argc, char** argv)
              call(window, "selfCompare", Q_ARG(bool, false)) && call(window, "waitSync", Q_ARG(bool, true)) &&
              call(window, "progressSync", Q_ARG(int, 50)) &&
              save(&top, folder, "maineditor_sync_50.png", &sync) && checkSyncBar(sync) &&
-             call(window, "waitSync", Q_ARG(bool, false)) && saveStripMenu(&top, window, folder) &&
-             savePages(&top, window, folder) && saveEffectStates(&top, window, component->memApi(), folder) &&
+             checkDisabledMenuTitles(&top, window, sync) && call(window, "waitSync", Q_ARG(bool, false)) &&
+             saveStripMenu(&top, window, folder) && savePages(&top, window, folder) &&
+             saveEffectStates(&top, window, component->memApi(), folder) &&
              saveDialogs(&top, folder, Offered::Offline);
         // The offline editor's online button opens the synchronisation dialog.
         ok = ok && clickButton(window, "btnOnline") &&

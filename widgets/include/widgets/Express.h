@@ -45,8 +45,8 @@ public:
     virtual QSize minimumSizeHint() const;
     virtual void setVisible(bool visible);
     // Paints the element's look in element coordinates (0, 0, width, height): the background colour when
-    // valid, the background picture, then the text in the text colour when both are set (shortened to the
-    // width with the trim label when trim is on).
+    // valid, the background picture, then the text in the text colour when both are set (when trim is on, its
+    // blanks at the end dropped and the rest shortened to the width with the trim label).
     virtual void draw(QPainter* painter);
 
     QColor backgroundColor() const { return m_backgroundColor; }

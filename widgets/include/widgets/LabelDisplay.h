@@ -22,7 +22,8 @@ class QPainter;
 // API formats it) on a skinned ground, a row of a one-column strip (the last row while disabled), a picture
 // or a colour. It can show a temporary alternative text that gives way to the normal text 700 ms after the
 // alternative display ends, split its text over several lines (lineSpace not 0: at "{", "}", carriage
-// returns and line feeds), and shorten it with a trim label.
+// returns and line feeds), and shorten it with a trim label (blanks at its end are not seen: a name padded
+// with them to its length is whole without them).
 //
 // An editable label opens a number field on a double click; the typed number is only emitted
 // (valueChanged(double)): the page that owns the label decides whether to write it. An editable label writes

@@ -6,9 +6,9 @@
 // face keeps their texts inside the boxes the forms give them. The product's faces are bitmaps made for
 // their sizes, each letter a pixel apart from the next; the stand-in is an outline face, which placed at
 // fractions of a pixel loses its letters' shapes at those sizes ("rn" drawn as "m", "Io" as one shape).
-// Where the widgets draw it at 10 pixels (the name fields) it is drawn with full hinting, its outlines and
-// advances fitted to whole pixels, so that each letter keeps a gap to the next (wholePixelDeviceFont); at 7
-// and 8 pixels, where that still loses letters, in bitmap strikes made from it for those sizes
+// At other sizes the widgets draw it with full hinting, its outlines and advances fitted to whole pixels, so
+// that each letter keeps a gap to the next (wholePixelDeviceFont); at 7, 8 and 10 pixels (the name fields),
+// where that still loses letters or draws a "0" as a "D", in bitmap strikes made from it for those sizes
 // (widgets/DeviceFonts.h).
 // Header-only: the skin generator installs the same mapping without the widget library.
 
@@ -62,7 +62,7 @@ inline bool isProductFontFamily(const QString& family)
            family.startsWith(deviceStrikeFamilyPrefix());
 }
 
-// The stand-in fitted to whole pixels: full hinting at every size, its smoothing as it is. At 7 and 8
+// The stand-in fitted to whole pixels: full hinting at every size, its smoothing as it is. At 7, 8 and 10
 // pixels, unsmoothed, this still loses some letters' shapes: the widgets draw their strikes there
 // (NS_Widgets::drawnDeviceFont). Any other family is returned unchanged.
 inline QFont wholePixelDeviceFont(QFont font)

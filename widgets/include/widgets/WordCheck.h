@@ -35,6 +35,8 @@ struct ShownText
     // A picture label: the size of the picture that carries the words, drawn at the box's top left corner
     // (empty for a text drawn in a font).
     QSize picture;
+    // A caption standing on its own control (a word on a button's face).
+    bool onControl = false;
 };
 
 // The words a picture carries when it is one of the skin's word pictures (a label of the skin manifest), and
