@@ -1209,4 +1209,58 @@ TEST_F(StandaloneJourney, ANameTypedAtOnceAfterCtrlSNamesTheSavedFileWholeTenTim
     endOnSigterm();
 }
 
+// Bulk > Data Sync sending the current mixing, the global settings and three user banks (some seconds of the
+// wire), Ctrl+W while it sends, and the question left open: the data sync runs to its end, the question goes
+// with it, and the close goes on as one without a transfer (the unsaved-changes question, if any, answered
+// No): the program ends.
+TEST_F(StandaloneJourney, ACloseQuestionLeftOpenGoesWhenTheDataSyncEndsAndTheWindowCloses)
+{
+    // The dialog's CLEAR button and the switches of the data sent (under the 24-pixel menu bar).
+    const std::vector<std::pair<int, int>> clearAndSend = {{553, 24 + 187}, {492, 24 + 251}, {594, 24 + 251},
+                                                           {594, 24 + 312}, {617, 24 + 312}, {640, 24 + 312}};
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_TRUE(program->waitForOutput(kOnlineLine, kStartLimitMs)) << report("online");
+    ASSERT_TRUE(press("ctrl+d"));
+    ASSERT_TRUE(pollFor(
+        [&]
+        {
+            for (int x = kDataSyncTitleLeft; x <= kDataSyncTitleRight; ++x)
+                if (watch.pixel(window, x, kDataSyncTitleY) == kDataSyncTitleColour)
+                    return true;
+            return false;
+        },
+        kToolLimitMs))
+        << report("the data sync dialog");
+    for (const auto& [x, y] : clearAndSend)
+        ASSERT_TRUE(
+            tool({"mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "1"}))
+            << report("the data to send");
+    ASSERT_TRUE(press("Return"));
+    ASSERT_TRUE(
+        pollFor([&] { return watch.pixel(window, kSyncBarLeft + 5, kDataSyncBarRow) == kDataSyncBarFill; },
+                kStartLimitMs))
+        << report("the data sync");
+
+    ASSERT_TRUE(askToClose(CloseBy::CtrlW)) << report("Ctrl+W");
+    ASSERT_TRUE(showsDialogs(1, kToolLimitMs)) << "the close got no answer" << report("question");
+    const std::string question = shownDialog();
+    // Left open: it goes by itself once the data sync has ended.
+    ASSERT_TRUE(waitFor([&] { return !watch.shown(question); }, kStartLimitMs))
+        << "the question outlived the data sync" << report("the question left open");
+    const auto anotherQuestion = [&]
+    {
+        const std::vector<std::string> dialogs = watch.dialogsOf(program->pid());
+        return !dialogs.empty() && dialogs.front() != question;
+    };
+    ASSERT_TRUE(waitFor([&] { return !program->alive() || anotherQuestion(); }, kSignalLimitMs))
+        << report("the close after the data sync");
+    if (program->alive())
+    {
+        ASSERT_TRUE(tool({"windowfocus", "--sync", shownDialog()})) << report("focus the save question");
+        ASSERT_TRUE(tool({"key", "n"})) << report("No");
+    }
+    ASSERT_TRUE(program->waitForEnd(kSignalLimitMs)) << report("the end");
+    EXPECT_EQ(program->exitCode(), 0) << report("the end");
+}
+
 } // namespace journey_test
