@@ -309,13 +309,21 @@ bool VSTMainWindow::checkReady()
 bool VSTMainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    // A modal dialog of the program that takes the activation while keys are held for a command's dialog:
-    // the command's (or one it asks first, such as whether to save the changes), which takes them.
+    // A modal dialog of the program that takes the activation while keys are held for a command's dialog: the
+    // command's, which takes them. A message box (whether to save the changes first, whether to replace a
+    // file, why a file was not written) is answered only with keys typed while it shows: a key typed ahead
+    // for the dialog would answer a question the person has not read. The keys held stay held behind it.
     if (type == QEvent::WindowActivate)
     {
-        if (m_dialogHold == DialogHold::Waiting && watched != this && watched->isWidgetType() &&
-            static_cast<QWidget*>(watched)->isWindow() && watched == QApplication::activeModalWidget())
-            handHeldKeysTo(static_cast<QWidget*>(watched));
+        auto* dialog = qobject_cast<QWidget*>(watched);
+        if (m_dialogHold == DialogHold::Waiting && dialog && dialog != this && dialog->isWindow() &&
+            dialog == QApplication::activeModalWidget())
+        {
+            if (qobject_cast<QMessageBox*>(dialog))
+                m_nativeHold->letThrough(dialog->windowHandle());
+            else
+                handHeldKeysTo(dialog);
+        }
         return false;
     }
     if (type == QEvent::EnabledChange)

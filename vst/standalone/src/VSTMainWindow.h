@@ -26,9 +26,11 @@
 // the keys typed meanwhile held for its dialog: once a modal dialog of the program takes the activation
 // they are handed to it in order (to its focus widget: a save dialog's name field) before any key typed to
 // it after them, and none is handed on after it; once the command has run without one, they are handed on
-// as typed, where the focus is then. On X the keys are held where the X server hands them over
-// (X11KeyHold), so that a key still addressed to this window when the dialog shows, which Qt would drop as
-// the dialog blocks the window, reaches the dialog too.
+// as typed, where the focus is then. A message box the command shows first (whether to save the changes)
+// gets only the keys typed while it shows: a key typed ahead would answer a question nobody has read; the
+// held keys wait behind it. On X the keys are held where the X server hands them over (X11KeyHold), so that
+// a key still addressed to this window when the dialog shows, which Qt would drop as the dialog blocks the
+// window, reaches the dialog too.
 //
 // A message box of the editor over this window stays centred on it while it shows, also when the window
 // moves after the box came up (a box shown at the start, before the window manager placed the window).

@@ -66,6 +66,7 @@ void X11KeyHold::hold()
     if (!m_connection)
         return;
     m_holding = true;
+    m_passing = nullptr;
     if (!m_installed)
     {
         m_installed = true;
@@ -73,11 +74,17 @@ void X11KeyHold::hold()
     }
 }
 
+void X11KeyHold::letThrough(QWindow* window)
+{
+    m_passing = window;
+}
+
 void X11KeyHold::handTo(QWindow* window)
 {
     if (!m_holding)
         return;
     m_holding = false;
+    m_passing = nullptr;
     m_handing = true;
     QObject::disconnect(m_targetWatch);
     m_target = window;
@@ -108,6 +115,8 @@ bool X11KeyHold::nativeEventFilter(const QByteArray& eventType, void* message, q
         return false;
     }
     if (!m_holding && !m_handing)
+        return false;
+    if (m_holding && m_passing && m_passing->handle() && key.event == m_passing->winId())
         return false;
     m_held.push_back(key);
     if (!m_holding)

@@ -10,9 +10,11 @@
 // hold() starts holding every key press and release the X server sends the program. handTo() sends the held
 // keys again, in order: to a window of the program, or each to the window it was meant for; until the last
 // of them has come back, the keys typed meanwhile are held too and sent after them, so that none overtakes
-// them. Then holding ends (a hold begun meanwhile keeps its own keys). A target window destroyed before its
-// keys came back ends the hand-over: the keys still held go to their own windows, where those still are; so
-// does a key that has not come back within two seconds of the event loop's time.
+// them. Then holding ends (a hold begun meanwhile keeps its own keys). While holding, letThrough() lets the
+// keys addressed to one window pass (a message box the person answers meanwhile). A target window destroyed
+// before its keys came back ends the hand-over: the keys still held go to their own windows, where those
+// still are. Should a key sent again not come back within two seconds of the event loop's time, the keys held
+// behind it go on without waiting for it.
 //
 // Nothing is held where Qt does not run on X (another platform, or offscreen). GUI thread only.
 
@@ -40,6 +42,9 @@ public:
 
     // Holds every key from now on; nothing where keys cannot be held.
     void hold();
+    // While holding, the keys the X server addresses to this window (a message box that has the keyboard)
+    // pass; the others are still held.
+    void letThrough(QWindow* window);
     // Whether keys are held until handTo.
     bool holding() const { return m_holding; }
     // Sends the held keys again to the window (null: each to its own) and ends holding once they are back.
@@ -62,6 +67,7 @@ private:
     // Set by handTo until every key sent again is back.
     bool m_handing = false;
     QPointer<QWindow> m_target;
+    QPointer<QWindow> m_passing;
     QMetaObject::Connection m_targetWatch;
     // Bounds the wait for the keys sent again (and is the context of the connections).
     QTimer m_bound;

@@ -1,4 +1,5 @@
 // The main window's keys, wheel and close, through to the fixture's view.
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -438,6 +439,36 @@ TEST_F(StandaloneKeysForACommandsDialog, AreHeldAndHandedInOrderToTheModalDialog
     EXPECT_EQ(keyLines(), std::vector<std::string>{}) << joined(journal.lines());
     type(main, Qt::Key_B, QStringLiteral("b"));
     EXPECT_EQ(keyLines(), (std::vector<std::string>{"view onKeyDown 66 146 0", "view onKeyUp 66 146 0"}));
+}
+
+// A message box the command shows first (whether to save the changes) is answered only by keys typed while it
+// shows: the keys typed ahead wait behind it for the dialog after it.
+TEST_F(StandaloneKeysForACommandsDialog, AMessageBoxBeforeTheDialogGetsNoneOfTheKeysTypedAhead)
+{
+    auto coming = std::make_unique<NS_Utilities::DialogComing>(main->viewContainer());
+    type(main, Qt::Key_Y, QStringLiteral("y"));
+    QMessageBox question(QMessageBox::Question, QStringLiteral("Test"), QStringLiteral("Save changes?"),
+                         QMessageBox::Yes | QMessageBox::No, main);
+    int answered = 0;
+    QObject::connect(&question, &QMessageBox::buttonClicked, &question, [&] { ++answered; });
+    question.setWindowModality(Qt::ApplicationModal);
+    question.show();
+    QApplication::setActiveWindow(&question);
+    for (int turn = 0; turn < 5; ++turn)
+        QApplication::processEvents();
+    EXPECT_TRUE(question.isVisible());
+    EXPECT_EQ(answered, 0) << "a key typed ahead answered the question";
+    EXPECT_EQ(main->heldKeys(), 2u);
+    EXPECT_TRUE(main->holdingForADialog());
+    question.hide();
+
+    NameDialog name;
+    name.dialog.show();
+    QApplication::setActiveWindow(&name.dialog);
+    ASSERT_TRUE(StandaloneTest::waitFor([&] { return main->heldKeys() == 0; }));
+    EXPECT_EQ(name.field->text(), QStringLiteral("y"));
+    name.dialog.hide();
+    coming.reset();
 }
 
 // A command that shows no modal dialog (Save of a document that has its file): once it has run, the keys
