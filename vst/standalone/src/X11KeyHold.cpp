@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
+#include <cstdint>
+
 namespace x11_key_hold
 {
 
@@ -54,11 +56,6 @@ X11KeyHold::~X11KeyHold()
     QObject::disconnect(m_targetWatch);
     if (m_installed && QCoreApplication::instance())
         QCoreApplication::instance()->removeNativeEventFilter(this);
-}
-
-bool X11KeyHold::available()
-{
-    return qGuiApp && qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
 }
 
 void X11KeyHold::hold()

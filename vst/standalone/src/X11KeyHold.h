@@ -23,8 +23,6 @@
 #include <QTimer>
 #include <QWindow>
 
-#include <cstddef>
-#include <cstdint>
 #include <deque>
 
 #include <xcb/xcb.h>
@@ -37,21 +35,13 @@ public:
     X11KeyHold(const X11KeyHold&) = delete;
     X11KeyHold& operator=(const X11KeyHold&) = delete;
 
-    // Whether keys can be held here: Qt runs on X.
-    static bool available();
-
     // Holds every key from now on; nothing where keys cannot be held.
     void hold();
     // While holding, the keys the X server addresses to this window (a message box that has the keyboard)
     // pass; the others are still held.
     void letThrough(QWindow* window);
-    // Whether keys are held until handTo.
-    bool holding() const { return m_holding; }
     // Sends the held keys again to the window (null: each to its own) and ends holding once they are back.
     void handTo(QWindow* window);
-    // Keys held now, and keys sent again that have not come back yet.
-    std::size_t held() const { return m_held.size(); }
-    std::size_t underWay() const { return m_sent.size(); }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
