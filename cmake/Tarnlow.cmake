@@ -160,9 +160,9 @@ endfunction()
 
 # tarnlow_tsan_support(<target> [KEEP_GLIB]): in the thread sanitizer build, the program carries the
 # suppressions of cmake/tsan-suppressions.txt (compiled in, for a run by hand; CTest also gives them through
-# TSAN_OPTIONS), leaves Qt's global thread pool unchecked while an application exists (cmake/TsanQtPool.cpp),
-# leaves the threads of Qt that run only Qt's code unchecked (cmake/TsanQtOwnThreads.cpp),
-# and runs Qt's own event dispatcher in place of the GLib one (cmake/TsanWithoutGlib.cpp). A program that
+# TSAN_OPTIONS), leaves Qt's global thread pool unchecked while an application exists (platform/tsan/src/TsanQtPool.cpp),
+# leaves the threads of Qt that run only Qt's code unchecked (platform/tsan/src/TsanQtOwnThreads.cpp),
+# and runs Qt's own event dispatcher in place of the GLib one (platform/tsan/src/TsanWithoutGlib.cpp). A program that
 # KEEP_GLIB (the staged program, which the tests run as a person starts it) keeps GLib's.
 function(tarnlow_tsan_support target)
   cmake_parse_arguments(ARG "KEEP_GLIB" "" "" ${ARGN})
@@ -173,12 +173,12 @@ function(tarnlow_tsan_support target)
     set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${TARNLOW_TSAN_SUPPRESSIONS})
     file(READ ${TARNLOW_TSAN_SUPPRESSIONS} TARNLOW_TSAN_SUPPRESSION_LIST)
     set(source ${CMAKE_BINARY_DIR}/tarnlow_tsan_suppressions.cpp)
-    configure_file(${PROJECT_SOURCE_DIR}/cmake/TsanSuppressions.cpp.in ${source} @ONLY)
+    configure_file(${PROJECT_SOURCE_DIR}/platform/tsan/src/TsanSuppressions.cpp.in ${source} @ONLY)
     add_library(tarnlow_tsan_suppressions OBJECT ${source})
-    add_library(tarnlow_tsan_without_glib OBJECT ${PROJECT_SOURCE_DIR}/cmake/TsanWithoutGlib.cpp)
-    add_library(tarnlow_tsan_qt_pool OBJECT ${PROJECT_SOURCE_DIR}/cmake/TsanQtPool.cpp)
+    add_library(tarnlow_tsan_without_glib OBJECT ${PROJECT_SOURCE_DIR}/platform/tsan/src/TsanWithoutGlib.cpp)
+    add_library(tarnlow_tsan_qt_pool OBJECT ${PROJECT_SOURCE_DIR}/platform/tsan/src/TsanQtPool.cpp)
     target_link_libraries(tarnlow_tsan_qt_pool PUBLIC Qt6::Core)
-    add_library(tarnlow_tsan_qt_own_threads OBJECT ${PROJECT_SOURCE_DIR}/cmake/TsanQtOwnThreads.cpp)
+    add_library(tarnlow_tsan_qt_own_threads OBJECT ${PROJECT_SOURCE_DIR}/platform/tsan/src/TsanQtOwnThreads.cpp)
   endif()
   target_link_libraries(${target} PRIVATE tarnlow_tsan_suppressions tarnlow_tsan_qt_pool
     tarnlow_tsan_qt_own_threads)
@@ -187,7 +187,7 @@ function(tarnlow_tsan_support target)
   endif()
   # The shared sanitizer runtime finds the program's suppressions only among its dynamic symbols.
   target_link_options(${target} PRIVATE LINKER:--export-dynamic-symbol=__tsan_default_suppressions)
-  # Qt Core's calls to prctl come to the program's own (cmake/TsanQtOwnThreads.cpp).
+  # Qt Core's calls to prctl come to the program's own (platform/tsan/src/TsanQtOwnThreads.cpp).
   target_link_options(${target} PRIVATE LINKER:--export-dynamic-symbol=prctl)
 endfunction()
 

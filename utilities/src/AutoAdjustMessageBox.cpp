@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -267,6 +268,19 @@ DialogSeam* setDialogSeam(DialogSeam* seam)
 {
     DialogSeam* former = s_seam.exchange(seam);
     return former ? former : &s_standardSeam;
+}
+
+DialogComing::DialogComing(QWidget* widget) : m_window(widget ? widget->window() : nullptr)
+{
+    if (m_window)
+        m_window->setProperty(kDialogComingProperty, m_window->property(kDialogComingProperty).toInt() + 1);
+}
+
+DialogComing::~DialogComing()
+{
+    if (m_window)
+        m_window->setProperty(kDialogComingProperty,
+                              std::max(0, m_window->property(kDialogComingProperty).toInt() - 1));
 }
 
 int showMessageBox(QMessageBox::Icon icon, QWidget* parent, const QString& title, const QString& text)

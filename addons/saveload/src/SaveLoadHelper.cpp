@@ -5,6 +5,9 @@
 #include <QTimer>
 #include <QVariant>
 
+#include <memory>
+#include <utility>
+
 #include "memapi/HostInterfaces.h"
 #include "memapi/IMemAPI.h"
 #include "r7q/R7QIMemAPI.h"
@@ -30,6 +33,8 @@ SaveLoadHelper::SaveLoadHelper(IMemAPI* memApi, QWidget* dialogParent, int actio
     // The memory API stays locked until the command starts, so nothing changes the document in between.
     (void)m_memApi->MAPI_lock(true);
     m_locked = true;
+    // The keys typed before the command's dialog shows are the dialog's.
+    m_dialogComing = std::make_unique<NS_Utilities::DialogComing>(dialogParent);
     QTimer::singleShot(kDelayMs, this, &SaveLoadHelper::performAction);
 }
 
@@ -45,6 +50,8 @@ SaveLoadHelper::~SaveLoadHelper()
 void SaveLoadHelper::performAction()
 {
     using namespace SaveLoadHelper_cpp;
+    // Counted as on its way to a dialog until the command has run, whichever way it ends.
+    const std::unique_ptr<NS_Utilities::DialogComing> dialogComing = std::move(m_dialogComing);
     if (m_locked)
     {
         m_locked = false;

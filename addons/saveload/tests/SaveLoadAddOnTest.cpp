@@ -61,12 +61,15 @@ public:
         parents.push_back(parent);
         foldersSeen.push_back(workingDirectory);
         locksSeen.push_back(*lockDepth);
+        comingSeen.push_back(window ? window->property(NS_Utilities::kDialogComingProperty).toInt() : -1);
         if (!chosenFolder.isEmpty())
             DSL_setWorkingDirectry(chosenFolder + QStringLiteral("/chosen.T5E"));
         return result;
     }
 
     const int* lockDepth = nullptr;
+    // The window whose count of commands on their way to a dialog is recorded with each call.
+    const QWidget* window = nullptr;
     QString chosenFolder;
     int loadResult = 0;
     int newResult = 0;
@@ -74,6 +77,7 @@ public:
     std::vector<QWidget*> parents;
     QStringList foldersSeen;
     std::vector<int> locksSeen;
+    std::vector<int> comingSeen;
 };
 
 // Preferences in a map; writing them to the settings store records the store and the working folder then.
@@ -218,6 +222,7 @@ protected:
         api->prefs = &prefs;
         api->services = &services;
         document.lockDepth = &api->depth;
+        document.window = &hostWindow;
         prefs.values[537] = startFolder() + QLatin1Char('/');
         addOn = new SaveLoadAddOn;
         addOn->GP_initialize(api, &services);
@@ -424,6 +429,37 @@ TEST_F(SaveLoadCommands, TwoQuickTriggersRunTwoCommandsInTurn)
     runCommand(2);
     EXPECT_EQ(document.calls, (std::vector<std::string>{"save", "saveAs"}));
     EXPECT_EQ(api->depth, 0);
+}
+
+// From the trigger until the command has run (its dialogs shown and gone), each command counts on the
+// window as on its way to a dialog, so that the keys typed after the trigger are the dialog's; the count is
+// back once it has run, also for a helper that goes before its command.
+TEST_F(SaveLoadCommands, EachCommandCountsOnTheWindowAsOnItsWayToADialogUntilItHasRun)
+{
+    const auto coming = [&] { return hostWindow.property(NS_Utilities::kDialogComingProperty).toInt(); };
+    for (int entry = SaveLoadAddOn::kNew; entry <= SaveLoadAddOn::kSaveAs; ++entry)
+    {
+        SCOPED_TRACE(entry);
+        document.calls.clear();
+        document.comingSeen.clear();
+        (void)addOn->GP_create(entry, nullptr);
+        EXPECT_EQ(coming(), 1);
+        runCommand();
+        EXPECT_EQ(document.comingSeen, std::vector<int>{1});
+        EXPECT_EQ(coming(), 0);
+    }
+    (void)addOn->GP_create(SaveLoadAddOn::kSave, nullptr);
+    (void)addOn->GP_create(SaveLoadAddOn::kSaveAs, nullptr);
+    EXPECT_EQ(coming(), 2);
+    auto* early = new SaveLoadHelper(api, &hostWindow, SaveLoadAddOn::kSave);
+    EXPECT_EQ(coming(), 3);
+    delete early;
+    EXPECT_EQ(coming(), 2);
+    document.calls.clear();
+    document.comingSeen.clear();
+    runCommand(2);
+    EXPECT_EQ(document.comingSeen, (std::vector<int>{2, 1}));
+    EXPECT_EQ(coming(), 0);
 }
 
 struct LoadCase

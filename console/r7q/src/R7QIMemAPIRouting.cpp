@@ -3,6 +3,8 @@
 // voice-mode redirection, the effect-type change signal, the parts' voice-change bookkeeping, the arpeggio
 // rule that chooses a part's voice, the document edit flags and the plug-in host's notification.
 #include <QDeadlineTimer>
+#include <QMetaMethod>
+#include <QMetaObject>
 #include <QMutexLocker>
 #include <QRecursiveMutex>
 #include <QThread>
@@ -175,7 +177,9 @@ void R7QIMemAPI::updateLeaf(void* node, std::int32_t index)
     const int typeIndex = typeLeafIndex(leaf.node);
     if (m_voiceBufferApplied && typeIndex >= 0 && typeIndex == leaf.index && m_editor)
     {
-        QList<QPair<const QObject*, QByteArray>> connected;
+        // The receivers of the changed effect type hear of it: at once on their own thread, and from another
+        // (a bulk the receive thread applies) through the application server's queue, whose hand-over the
+        // thread sanitizer sees (Qt's own queue it cannot).
         for (auto it = m_typeChangeReceivers.constBegin(); it != m_typeChangeReceivers.constEnd(); ++it)
         {
             const TMemProxy* proxy = it.key();
@@ -185,14 +189,18 @@ void R7QIMemAPI::updateLeaf(void* node, std::int32_t index)
                 continue;
             for (const TypeChangeSlot& receiver : it.value())
             {
-                if (QObject::connect(m_editor, "2beforeTypeChange()", receiver.receiver,
-                                     receiver.slot.constData(), Qt::AutoConnection))
-                    connected.append({receiver.receiver, receiver.slot});
+                auto* target = const_cast<QObject*>(receiver.receiver);
+                if (!target || receiver.slot.size() < 2)
+                    continue;
+                // The slot as SLOT() gives it: a code, then the signature.
+                const QByteArray method = QMetaObject::normalizedSignature(receiver.slot.constData() + 1);
+                const int index = target->metaObject()->indexOfMethod(method.constData());
+                if (index < 0)
+                    continue;
+                CAppServer::runOrPostCall(target, [target, index]
+                                          { (void)target->metaObject()->method(index).invoke(target); });
             }
         }
-        emit m_editor->beforeTypeChange();
-        for (const auto& [receiver, slot] : connected)
-            QObject::disconnect(m_editor, "2beforeTypeChange()", receiver, slot.constData());
     }
     else
     {

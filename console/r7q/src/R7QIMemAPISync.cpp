@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <memory>
+#include <utility>
 
 #include "memapi/EditorAddresses.h"
 #include "memapi/HostInterfaces.h"
@@ -125,8 +126,8 @@ int R7QIMemAPI::MAPI_resetSyncReadyFlag()
     }
     {
         std::lock_guard token(m_tokenMutex);
-        for (QEventLoop* loop : m_tokenLoops)
-            CAppServer::postCall(loop, [loop] { loop->quit(); });
+        for (const TokenWatch& watch : m_tokenWatches)
+            CAppServer::postCall(watch.context, watch.released);
         m_tokenFree.notify_all();
     }
     if (reopen)
@@ -156,6 +157,18 @@ void R7QIMemAPI::wakeSyncReadyWaiters()
 {
     std::lock_guard token(m_tokenMutex);
     m_tokenFree.notify_all();
+}
+
+void R7QIMemAPI::watchSyncRelease(QObject* context, std::function<void()> released)
+{
+    std::lock_guard token(m_tokenMutex);
+    m_tokenWatches.push_back({context, std::move(released)});
+}
+
+void R7QIMemAPI::unwatchSyncRelease(QObject* context)
+{
+    std::lock_guard token(m_tokenMutex);
+    std::erase_if(m_tokenWatches, [context](const TokenWatch& watch) { return watch.context == context; });
 }
 
 int R7QIMemAPI::MAPI_resetSyncReadyFlagByBulkEnd()
@@ -416,19 +429,13 @@ int R7QIMemAPI::MAPI_waitBulk()
     bound.setSingleShot(true);
     bound.setTimerType(Qt::PreciseTimer); // never before the limit
     QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
-    {
-        std::lock_guard token(m_tokenMutex);
-        m_tokenLoops.push_back(&loop);
-    }
+    watchSyncRelease(&loop, [&loop] { loop.quit(); });
     if (!m_syncReady.load())
     {
         bound.start(limit);
         (void)loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
-    {
-        std::lock_guard token(m_tokenMutex);
-        std::erase(m_tokenLoops, &loop);
-    }
+    unwatchSyncRelease(&loop);
     return kSuccess;
 }
 

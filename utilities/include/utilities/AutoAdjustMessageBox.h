@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QString>
 
 #include <string>
@@ -51,6 +52,26 @@ inline constexpr const char* kEditorDialogProperty = "editorDialog";
 // runs. The standalone program's close stops a transfer through it when the person chooses to stop it and
 // close.
 inline constexpr const char* kStopTransferMethod = "stopTransfer";
+
+// The property (an int) of the editor's top-level window that counts the commands on their way to a modal
+// dialog, from the menu trigger until the command has run (a File command starts 50 ms after its trigger): a
+// host that takes the keys for that window holds those typed meanwhile and hands them to the modal dialog
+// the command shows, or on as typed once the count is back at 0 without one. DialogComing keeps the count.
+inline constexpr const char* kDialogComingProperty = "editorDialogComing";
+
+// One command on its way to a modal dialog, counted in kDialogComingProperty of the window of the widget
+// given (none when it is null) for the object's life. GUI thread only.
+class UTILITIES_EXPORT DialogComing
+{
+public:
+    explicit DialogComing(QWidget* widget);
+    ~DialogComing();
+    DialogComing(const DialogComing&) = delete;
+    DialogComing& operator=(const DialogComing&) = delete;
+
+private:
+    QPointer<QWidget> m_window;
+};
 
 // The current seam.
 UTILITIES_EXPORT DialogSeam& dialogSeam();

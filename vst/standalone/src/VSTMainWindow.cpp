@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDynamicPropertyChangeEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenuBar>
@@ -14,6 +15,7 @@
 #include <QWindow>
 
 #include "VSTHost.h"
+#include "X11KeyHold.h"
 #include "platform/appserver/HostView.h"
 #include "utilities/AutoAdjustMessageBox.h"
 #include "vstserver/KeyTable.h"
@@ -48,13 +50,16 @@ VSTMainWindow::VSTMainWindow(Steinberg::Vst::VSTPlugProvider* provider)
     auto* container = new QWidget(this);
     setCentralWidget(container);
     m_hostView = std::make_unique<QtHostView>(container);
+    m_nativeHold = std::make_unique<X11KeyHold>();
     // Ctrl on this platform where the original uses the command key.
     installShortcut(QStringLiteral("Ctrl+W"), SLOT(close()));
 }
 
 VSTMainWindow::~VSTMainWindow()
 {
+    m_dialogHold = DialogHold::None;
     stopHolding();
+    m_nativeHold.reset();
     if (--g_windows == 0)
         qtKeyPair().clear();
     m_hostView.reset();
@@ -139,6 +144,15 @@ void VSTMainWindow::forwardKey(QKeyEvent* event, bool press)
     event->setAccepted(handled == Steinberg::kResultOk);
 }
 
+bool VSTMainWindow::event(QEvent* event)
+{
+    if (event->type() == QEvent::DynamicPropertyChange &&
+        static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() ==
+            NS_Utilities::kDialogComingProperty)
+        dialogComingChanged();
+    return QMainWindow::event(event);
+}
+
 void VSTMainWindow::keyPressEvent(QKeyEvent* event)
 {
     forwardKey(event, true);
@@ -210,19 +224,56 @@ void VSTMainWindow::changeEvent(QEvent* event)
 void VSTMainWindow::holdKeysUntilReady()
 {
     m_ready = false;
-    if (!m_holding)
-    {
-        m_holding = true;
-        // Application-wide: a key reaches the window's native window and its focus widget before this
-        // window, and its shortcut is looked for before either.
-        qApp->installEventFilter(this);
-    }
+    m_holding = true;
+    updateFilter();
     QTimer::singleShot(0, this,
                        [this]
                        {
                            if (m_holding && !m_ready)
                                (void)checkReady();
                        });
+}
+
+void VSTMainWindow::updateFilter()
+{
+    const bool wanted = m_holding || m_dialogHold != DialogHold::None;
+    if (wanted == m_filtering)
+        return;
+    m_filtering = wanted;
+    // Application-wide: a key reaches the window's native window and its focus widget before this window,
+    // and its shortcut is looked for before either; a dialog's activation goes to the dialog.
+    if (wanted)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+}
+
+void VSTMainWindow::dialogComingChanged()
+{
+    const bool coming = property(NS_Utilities::kDialogComingProperty).toInt() > 0;
+    if (coming == m_dialogComing)
+        return;
+    m_dialogComing = coming;
+    if (coming)
+    {
+        // Keys still being handed on from before wait behind those typed from now on for the dialog.
+        m_dialogHold = DialogHold::Waiting;
+        m_handTarget = nullptr;
+        m_nativeHold->hold();
+        updateFilter();
+        return;
+    }
+    // The command has run without a modal dialog taking the keys: they go on as typed.
+    if (m_dialogHold == DialogHold::Waiting)
+        handHeldKeysTo(nullptr);
+}
+
+void VSTMainWindow::handHeldKeysTo(QWidget* dialog)
+{
+    m_dialogHold = DialogHold::Handing;
+    m_handTarget = dialog;
+    // On the next turn: the dialog's activation (or the command) ends first.
+    QTimer::singleShot(0, this, &VSTMainWindow::deliverHeldKey);
 }
 
 bool VSTMainWindow::inThisWindow(const QObject* object) const
@@ -258,6 +309,23 @@ bool VSTMainWindow::checkReady()
 bool VSTMainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    // A modal dialog of the program that takes the activation while keys are held for a command's dialog: the
+    // command's, which takes them. A message box (whether to save the changes first, whether to replace a
+    // file, why a file was not written) is answered only with keys typed while it shows: a key typed ahead
+    // for the dialog would answer a question the person has not read. The keys held stay held behind it.
+    if (type == QEvent::WindowActivate)
+    {
+        auto* dialog = qobject_cast<QWidget*>(watched);
+        if (m_dialogHold == DialogHold::Waiting && dialog && dialog != this && dialog->isWindow() &&
+            dialog == QApplication::activeModalWidget())
+        {
+            if (qobject_cast<QMessageBox*>(dialog))
+                m_nativeHold->letThrough(dialog->windowHandle());
+            else
+                handHeldKeysTo(dialog);
+        }
+        return false;
+    }
     if (type == QEvent::EnabledChange)
     {
         if (m_holding && !m_ready && qobject_cast<QMenuBar*>(watched) && inThisWindow(watched))
@@ -274,20 +342,26 @@ bool VSTMainWindow::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     if ((type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride) ||
-        !m_holding || m_delivering > 0 || !inThisWindow(watched))
+        m_delivering > 0 || !inThisWindow(watched))
         return false;
-    // Ready with nothing held: the key goes its way at once.
-    if (m_held.empty() && checkReady())
+    // Keys for a command's dialog are held until it takes them, and behind those being handed to it.
+    if (m_dialogHold == DialogHold::None)
     {
-        stopHolding();
-        return false;
+        if (!m_holding)
+            return false;
+        // Ready with nothing held: the key goes its way at once.
+        if (m_held.empty() && checkReady())
+        {
+            stopHolding();
+            return false;
+        }
+        // A key typed while a dialog of the editor shows (the start's synchronisation) is the dialog's: it
+        // goes its way at once (the dialog's Stop, Start and Close, the window's Ctrl+W; the editor's other
+        // keys are locked meanwhile) and is never handed on later. Only while keys held before are still
+        // being handed to the dialog does it wait behind them.
+        if (m_held.empty() && dialogShows())
+            return false;
     }
-    // A key typed while a dialog of the editor shows (the start's synchronisation) is the dialog's: it goes
-    // its way at once (the dialog's Stop, Start and Close, the window's Ctrl+W; the editor's other keys are
-    // locked meanwhile) and is never handed on later. Only while keys held before are still being handed to
-    // the dialog does it wait behind them.
-    if (m_held.empty() && dialogShows())
-        return false;
     if (type == QEvent::ShortcutOverride)
     {
         // Taken here, so that no shortcut is looked for: the key itself comes next and is held.
@@ -302,22 +376,31 @@ bool VSTMainWindow::eventFilter(QObject* watched, QEvent* event)
 
 void VSTMainWindow::stopHolding()
 {
-    if (!m_holding)
-        return;
     m_holding = false;
-    qApp->removeEventFilter(this);
+    updateFilter();
 }
 
 void VSTMainWindow::deliverHeldKey()
 {
-    // A hand-over posted before holdKeysUntilReady began again waits for the editor to be ready again, or for
-    // a dialog of the editor to take the keys.
-    if (!m_ready && !dialogShows())
+    // Keys held for a command's dialog wait for it (a key handed on before opened a command's dialog: those
+    // after it are that dialog's). A hand-over posted before holdKeysUntilReady began again waits for the
+    // editor to be ready again, or for a dialog of the editor to take the keys.
+    if (m_dialogHold == DialogHold::Waiting ||
+        (m_dialogHold == DialogHold::None && !m_ready && !dialogShows()))
         return;
     if (m_held.empty())
     {
+        if (m_dialogHold == DialogHold::Handing)
+        {
+            // Those held before this Qt read them follow, to the dialog while it shows.
+            m_dialogHold = DialogHold::None;
+            m_nativeHold->handTo(m_handTarget && m_handTarget->isVisible() ? m_handTarget->windowHandle()
+                                                                           : nullptr);
+            m_handTarget = nullptr;
+            updateFilter();
+        }
         // A dialog took them: keys typed after it went are held for the editor again.
-        if (m_ready)
+        else if (m_ready)
             stopHolding();
         return;
     }
@@ -327,6 +410,8 @@ void VSTMainWindow::deliverHeldKey()
     // keys after it go where the focus is then, as they would have gone when pressed now.
     QTimer::singleShot(0, this, &VSTMainWindow::deliverHeldKey);
     QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : this;
+    if (m_dialogHold == DialogHold::Handing && m_handTarget && m_handTarget->isVisible())
+        target = m_handTarget->focusWidget() ? m_handTarget->focusWidget() : m_handTarget.data();
     QKeyEvent event(held.type, held.key, held.modifiers, held.nativeScanCode, held.nativeVirtualKey,
                     held.nativeModifiers, held.text, held.autoRepeat);
     const QPointer<VSTMainWindow> self(this);

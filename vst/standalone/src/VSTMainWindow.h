@@ -21,6 +21,17 @@
 // those typed while it shows go their way at once (its Stop, Start and Close, the window's Ctrl+W); none is
 // held for later. The window tells once that the editor is ready (editorReady).
 //
+// A command of the editor on its way to a modal dialog (counted in the window's
+// NS_Utilities::kDialogComingProperty: a File command between its menu trigger and its run, 50 ms later) has
+// the keys typed meanwhile held for its dialog: once a modal dialog of the program takes the activation
+// they are handed to it in order (to its focus widget: a save dialog's name field) before any key typed to
+// it after them, and none is handed on after it; once the command has run without one, they are handed on
+// as typed, where the focus is then. A message box the command shows first (whether to save the changes)
+// gets only the keys typed while it shows: a key typed ahead would answer a question nobody has read; the
+// held keys wait behind it. On X the keys are held where the X server hands them over (X11KeyHold), so that
+// a key still addressed to this window when the dialog shows, which Qt would drop as the dialog blocks the
+// window, reaches the dialog too.
+//
 // A message box of the editor over this window stays centred on it while it shows, also when the window
 // moves after the box came up (a box shown at the start, before the window manager placed the window).
 //
@@ -29,6 +40,7 @@
 #include <QEvent>
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <cstdint>
 #include <deque>
@@ -36,6 +48,7 @@
 
 class QKeyEvent;
 class QMoveEvent;
+class X11KeyHold;
 class QResizeEvent;
 class QWheelEvent;
 class QtHostView;
@@ -82,8 +95,10 @@ public:
     void holdKeysUntilReady();
     // Whether the editor was ready (once ready, the window holds no key again).
     bool editorIsReady() const { return m_ready; }
-    // The keys held now.
+    // The keys held now (in this Qt; on X those held before Qt reads them are not counted).
     std::size_t heldKeys() const { return m_held.size(); }
+    // Whether the keys are held for a command's dialog now.
+    bool holdingForADialog() const { return m_dialogHold == DialogHold::Waiting; }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -92,6 +107,7 @@ signals:
     void editorReady();
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
@@ -114,10 +130,17 @@ private:
     bool dialogShows() const;
     // Moves the message boxes shown over this window to its centre.
     void centreMessageBoxes();
-    // Hands the oldest held key on (to the focus widget, else this window), the next one on the next turn,
-    // once the editor is ready or while a dialog of the editor shows.
+    // Hands the oldest held key on (to the focus widget, else this window; to the focus widget of the modal
+    // dialog that took them), the next one on the next turn, once the editor is ready or while a dialog of
+    // the editor shows, and not while a command's dialog is awaited.
     void deliverHeldKey();
     void stopHolding();
+    // The application's event filter is on while keys are held for the start or for a command's dialog.
+    void updateFilter();
+    // The count of commands on their way to a dialog changed.
+    void dialogComingChanged();
+    // The keys held for a command's dialog go to the modal dialog (null: on as typed).
+    void handHeldKeysTo(QWidget* dialog);
 
     // Set while an event is handed to the view.
     class Forwarding
@@ -145,6 +168,15 @@ private:
         quint32 nativeModifiers;
     };
 
+    // Keys held for a command's dialog: none; held until a modal dialog takes the activation or the command
+    // has run (Waiting); being handed to that dialog, or on (Handing).
+    enum class DialogHold
+    {
+        None,
+        Waiting,
+        Handing
+    };
+
     Steinberg::Vst::VSTPlugProvider* m_provider;
     bool m_forwarding = false;
     // Set by holdKeysUntilReady, cleared once the editor is ready and every held key was handed on.
@@ -153,5 +185,12 @@ private:
     // Set while a held key is handed on, so that the filter lets it pass.
     int m_delivering = 0;
     std::deque<HeldKey> m_held;
+    bool m_filtering = false;
+    // Whether the window counts a command on its way to a dialog.
+    bool m_dialogComing = false;
+    DialogHold m_dialogHold = DialogHold::None;
+    // The modal dialog the held keys are handed to while Handing; null: on as typed.
+    QPointer<QWidget> m_handTarget;
+    std::unique_ptr<X11KeyHold> m_nativeHold;
     std::unique_ptr<QtHostView> m_hostView;
 };

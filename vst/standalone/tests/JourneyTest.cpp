@@ -15,8 +15,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -1188,6 +1190,122 @@ TEST_F(StandaloneJourney, ASecondSigtermWhileTheProgramExitsLeavesExitCodeZeroAn
     const std::string path = fileNamedForTheEdits();
     ASSERT_FALSE(path.empty()) << report("recovery");
     EXPECT_EQ(fileText(path).compare(0, std::strlen(kContainerMagic), kContainerMagic), 0) << path;
+}
+
+// Ctrl+S on an untitled document and its name typed at once, as a person who knows that the dialog comes
+// types it: every key reaches the save dialog's name field and none the editor (the command opens its dialog
+// 50 ms after Ctrl+S, and the dialog takes the keyboard a moment after it shows), and the file has the name
+// typed. Ten documents, each new (Ctrl+N), each file moved aside once written. (The start synchronises
+// nothing, so that no sync dialog takes the keys; the sync dialog a new document brings, which has nothing to
+// do, is closed with Escape first.)
+TEST_F(StandaloneJourney, ANameTypedAtOnceAfterCtrlSNamesTheSavedFileWholeTenTimes)
+{
+    ASSERT_NO_FATAL_FAILURE(keepPreferences({{560, 0}, {562, 0}, {564, 0}}));
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    const std::string saved = home + "/fast song.T5E";
+    // The editor files in the folder the dialog opens in.
+    const auto documents = [&]
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(home))
+            if (const std::string name = entry.path().filename().string();
+                name.size() > 4 && (name.ends_with(".T5E") || name.ends_with(".t5e")))
+                names.push_back(name);
+        return names;
+    };
+    const auto untitled = [&] { return titleOf(window).rfind("Untitled ", 0) == 0; };
+    // The new document's sync dialog has its title where the data sync dialog has.
+    const auto syncDialogShows = [&]
+    {
+        for (int x = kDataSyncTitleLeft; x <= kDataSyncTitleRight; ++x)
+            if (watch.pixel(window, x, kDataSyncTitleY) == kDataSyncTitleColour)
+                return true;
+        return false;
+    };
+    for (int save = 1; save <= 10; ++save)
+    {
+        const std::string step = "save " + std::to_string(save);
+        if (save > 1)
+        {
+            ASSERT_TRUE(tool({"key", "ctrl+n"}) && pollFor(syncDialogShows, kToolLimitMs))
+                << report(step + ": a new document");
+            ASSERT_TRUE(tool({"key", "Escape"}) && pollFor([&] { return !syncDialogShows(); }, kToolLimitMs))
+                << report(step + ": Escape");
+        }
+        ASSERT_TRUE(untitled()) << report(step + ": untitled");
+        ASSERT_TRUE(tool({"key", "ctrl+s", "type", "fast song"})) << report(step + ": Ctrl+S and the name");
+        ASSERT_TRUE(showsDialogs(1, kToolLimitMs)) << report(step + ": the save dialog");
+        const std::string dialog = shownDialog();
+        // The file name's completer may take the first Return; a person presses it again.
+        for (int attempt = 0; attempt < 3 && isShown(dialog); ++attempt)
+        {
+            (void)tool({"key", "Return"});
+            (void)waitFor([&] { return !watch.shown(dialog); }, 1500);
+        }
+        ASSERT_FALSE(isShown(dialog)) << report(step + ": the save dialog stays");
+        ASSERT_TRUE(program->waitUntil([&] { return !documents().empty(); }, kToolLimitMs))
+            << report(step + ": no file written");
+        EXPECT_EQ(documents(), std::vector<std::string>{"fast song.T5E"})
+            << report(step + ": the file's name");
+        ASSERT_EQ(std::rename(saved.c_str(), (home + "/files/" + std::to_string(save) + ".T5E").c_str()), 0)
+            << report(step + ": the file moved aside");
+        ASSERT_TRUE(program->alive()) << report(step);
+    }
+    endOnSigterm();
+}
+
+// Bulk > Data Sync sending the current mixing, the global settings and three user banks (some seconds of the
+// wire), Ctrl+W while it sends, and the question left open: the data sync runs to its end, the question goes
+// with it, and the close goes on as one without a transfer (the unsaved-changes question, if any, answered
+// No): the program ends.
+TEST_F(StandaloneJourney, ACloseQuestionLeftOpenGoesWhenTheDataSyncEndsAndTheWindowCloses)
+{
+    // The dialog's CLEAR button and the switches of the data sent (under the 24-pixel menu bar).
+    const std::vector<std::pair<int, int>> clearAndSend = {{553, 24 + 187}, {492, 24 + 251}, {594, 24 + 251},
+                                                           {594, 24 + 312}, {617, 24 + 312}, {640, 24 + 312}};
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_TRUE(program->waitForOutput(kOnlineLine, kStartLimitMs)) << report("online");
+    ASSERT_TRUE(press("ctrl+d"));
+    ASSERT_TRUE(pollFor(
+        [&]
+        {
+            for (int x = kDataSyncTitleLeft; x <= kDataSyncTitleRight; ++x)
+                if (watch.pixel(window, x, kDataSyncTitleY) == kDataSyncTitleColour)
+                    return true;
+            return false;
+        },
+        kToolLimitMs))
+        << report("the data sync dialog");
+    for (const auto& [x, y] : clearAndSend)
+        ASSERT_TRUE(
+            tool({"mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "1"}))
+            << report("the data to send");
+    ASSERT_TRUE(press("Return"));
+    ASSERT_TRUE(
+        pollFor([&] { return watch.pixel(window, kSyncBarLeft + 5, kDataSyncBarRow) == kDataSyncBarFill; },
+                kStartLimitMs))
+        << report("the data sync");
+
+    ASSERT_TRUE(askToClose(CloseBy::CtrlW)) << report("Ctrl+W");
+    ASSERT_TRUE(showsDialogs(1, kToolLimitMs)) << "the close got no answer" << report("question");
+    const std::string question = shownDialog();
+    // Left open: it goes by itself once the data sync has ended.
+    ASSERT_TRUE(waitFor([&] { return !watch.shown(question); }, kStartLimitMs))
+        << "the question outlived the data sync" << report("the question left open");
+    const auto anotherQuestion = [&]
+    {
+        const std::vector<std::string> dialogs = watch.dialogsOf(program->pid());
+        return !dialogs.empty() && dialogs.front() != question;
+    };
+    ASSERT_TRUE(waitFor([&] { return !program->alive() || anotherQuestion(); }, kSignalLimitMs))
+        << report("the close after the data sync");
+    if (program->alive())
+    {
+        ASSERT_TRUE(tool({"windowfocus", "--sync", shownDialog()})) << report("focus the save question");
+        ASSERT_TRUE(tool({"key", "n"})) << report("No");
+    }
+    ASSERT_TRUE(program->waitForEnd(kSignalLimitMs)) << report("the end");
+    EXPECT_EQ(program->exitCode(), 0) << report("the end");
 }
 
 } // namespace journey_test

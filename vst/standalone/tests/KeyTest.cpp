@@ -1,6 +1,8 @@
 // The main window's keys, wheel and close, through to the fixture's view.
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -339,6 +341,193 @@ TEST_F(StandaloneKeysBeforeTheEditorIsReady, TheWindowEndingWithKeysHeldEndsClea
     QLineEdit field;
     QApplication::sendEvent(&field, &press);
     EXPECT_EQ(field.text(), QStringLiteral("c")) << "no filter is left behind";
+}
+
+// A command of the editor on its way to a modal dialog (a File command between Ctrl+S and its run, counted on
+// the window): the keys typed meanwhile are held, none reaching the editor; the modal dialog that then takes
+// the activation gets them in order in its focus widget (a save dialog's name field), and none is handed on
+// after it.
+class StandaloneKeysForACommandsDialog : public StandaloneWindowEvents
+{
+protected:
+    void SetUp() override
+    {
+        StandaloneWindowEvents::SetUp();
+        if (HasFatalFailure())
+            return;
+        main = static_cast<VSTMainWindow*>(window);
+        main->show();
+        QApplication::setActiveWindow(main);
+        ASSERT_TRUE(StandaloneTest::waitFor([&] { return main->editorIsReady() && main->heldKeys() == 0; }));
+        help = new QAction(main);
+        help->setShortcut(QKeySequence(Qt::Key_F1));
+        QObject::connect(help, &QAction::triggered, main, [this] { order.push_back("F1 shortcut"); });
+        main->addAction(help);
+        journal.clear();
+    }
+    void TearDown() override
+    {
+        QApplication::setActiveWindow(nullptr);
+        StandaloneWindowEvents::TearDown();
+    }
+    void type(QWidget* to, int key, const QString& text = QString())
+    {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QApplication::sendEvent(to, &press);
+        QApplication::sendEvent(to, &release);
+    }
+    // What the view was told of keys.
+    std::vector<std::string> keyLines() const
+    {
+        std::vector<std::string> keys;
+        for (const std::string& line : journal.lines())
+            if (line.rfind("view onKey", 0) == 0)
+                keys.push_back(line);
+        return keys;
+    }
+    // The save dialog's stand-in: modal, with a name field that has the focus.
+    struct NameDialog
+    {
+        NameDialog()
+        {
+            dialog.setWindowModality(Qt::ApplicationModal);
+            field = new QLineEdit(&dialog);
+            field->setFocus(Qt::OtherFocusReason);
+        }
+        QDialog dialog;
+        QLineEdit* field = nullptr;
+    };
+
+    VSTMainWindow* main = nullptr;
+    QAction* help = nullptr;
+    std::vector<std::string> order;
+};
+
+TEST_F(StandaloneKeysForACommandsDialog, AreHeldAndHandedInOrderToTheModalDialogThatTakesTheActivation)
+{
+    auto coming = std::make_unique<NS_Utilities::DialogComing>(main->viewContainer());
+    EXPECT_TRUE(main->holdingForADialog());
+    for (const char* letter : {"f", "a", "s", "t"})
+        type(main, Qt::Key_A + (letter[0] - 'a'), QString::fromLatin1(letter));
+    type(main, Qt::Key_F1);
+    QApplication::processEvents();
+    EXPECT_EQ(main->heldKeys(), 10u) << "the presses and releases, F1's too";
+    EXPECT_EQ(journal.lines(), std::vector<std::string>{}) << joined(journal.lines());
+    EXPECT_TRUE(order.empty()) << "no shortcut fires while the keys are held";
+
+    NameDialog name;
+    name.field->setText(QStringLiteral("Untitled 1"));
+    name.field->selectAll();
+    name.dialog.show();
+    QApplication::setActiveWindow(&name.dialog);
+    ASSERT_TRUE(StandaloneTest::waitFor([&] { return main->heldKeys() == 0; }));
+    QApplication::processEvents();
+    EXPECT_EQ(name.field->text(), QStringLiteral("fast")) << "typed over the name it suggested";
+    EXPECT_FALSE(main->holdingForADialog());
+    type(name.field, Qt::Key_Space, QStringLiteral(" "));
+    EXPECT_EQ(name.field->text(), QStringLiteral("fast "));
+    EXPECT_EQ(journal.lines(), std::vector<std::string>{}) << joined(journal.lines());
+    EXPECT_TRUE(order.empty()) << "F1 went to the dialog, which has no such shortcut";
+
+    // The dialog goes and the command ends: nothing is handed on after it, and keys go their way again.
+    name.dialog.hide();
+    coming.reset();
+    QApplication::setActiveWindow(main);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(keyLines(), std::vector<std::string>{}) << joined(journal.lines());
+    type(main, Qt::Key_B, QStringLiteral("b"));
+    EXPECT_EQ(keyLines(), (std::vector<std::string>{"view onKeyDown 66 146 0", "view onKeyUp 66 146 0"}));
+}
+
+// A message box the command shows first (whether to save the changes) is answered only by keys typed while it
+// shows: the keys typed ahead wait behind it for the dialog after it.
+TEST_F(StandaloneKeysForACommandsDialog, AMessageBoxBeforeTheDialogGetsNoneOfTheKeysTypedAhead)
+{
+    auto coming = std::make_unique<NS_Utilities::DialogComing>(main->viewContainer());
+    type(main, Qt::Key_Y, QStringLiteral("y"));
+    QMessageBox question(QMessageBox::Question, QStringLiteral("Test"), QStringLiteral("Save changes?"),
+                         QMessageBox::Yes | QMessageBox::No, main);
+    int answered = 0;
+    QObject::connect(&question, &QMessageBox::buttonClicked, &question, [&] { ++answered; });
+    question.setWindowModality(Qt::ApplicationModal);
+    question.show();
+    QApplication::setActiveWindow(&question);
+    for (int turn = 0; turn < 5; ++turn)
+        QApplication::processEvents();
+    EXPECT_TRUE(question.isVisible());
+    EXPECT_EQ(answered, 0) << "a key typed ahead answered the question";
+    EXPECT_EQ(main->heldKeys(), 2u);
+    EXPECT_TRUE(main->holdingForADialog());
+    question.hide();
+
+    NameDialog name;
+    name.dialog.show();
+    QApplication::setActiveWindow(&name.dialog);
+    ASSERT_TRUE(StandaloneTest::waitFor([&] { return main->heldKeys() == 0; }));
+    EXPECT_EQ(name.field->text(), QStringLiteral("y"));
+    name.dialog.hide();
+    coming.reset();
+}
+
+// A command that shows no modal dialog (Save of a document that has its file): once it has run, the keys
+// held meanwhile go on as typed, in order, a shortcut among them triggering once.
+TEST_F(StandaloneKeysForACommandsDialog, AreHandedOnAsTypedOnceTheCommandHasRunWithoutOne)
+{
+    auto coming = std::make_unique<NS_Utilities::DialogComing>(main->viewContainer());
+    type(main, Qt::Key_A, QStringLiteral("a"));
+    type(main, Qt::Key_F1);
+    type(main, Qt::Key_Left);
+    QApplication::processEvents();
+    EXPECT_EQ(journal.lines(), std::vector<std::string>{}) << joined(journal.lines());
+    // A second command on its way keeps them held until the last has run.
+    auto second = std::make_unique<NS_Utilities::DialogComing>(main->viewContainer());
+    coming.reset();
+    QApplication::processEvents();
+    EXPECT_TRUE(main->holdingForADialog());
+    EXPECT_EQ(journal.lines(), std::vector<std::string>{}) << joined(journal.lines());
+
+    second.reset();
+    ASSERT_TRUE(StandaloneTest::waitFor([&] { return main->heldKeys() == 0; }));
+    QApplication::processEvents();
+    EXPECT_EQ(journal.lines(), (std::vector<std::string>{"view onKeyDown 65 145 0", "view onKeyUp 65 145 0",
+                                                         "view onKeyUp 0 40 0", "view onKeyDown 0 11 0",
+                                                         "view onKeyUp 0 11 0"}))
+        << joined(journal.lines());
+    EXPECT_EQ(order, std::vector<std::string>{"F1 shortcut"});
+    EXPECT_FALSE(main->holdingForADialog());
+}
+
+// Keys typed before the editor was ready, handed on once it is: one of them starts a command on its way to a
+// dialog (as Ctrl+S typed at the start does); the keys after it are held for that dialog.
+TEST_F(StandaloneKeysBeforeTheEditorIsReady, AKeyHandedOnThatStartsACommandsDialogLeavesTheRestToIt)
+{
+    std::unique_ptr<NS_Utilities::DialogComing> coming;
+    QObject::disconnect(help, nullptr, main, nullptr);
+    QObject::connect(help, &QAction::triggered, main,
+                     [&] { coming = std::make_unique<NS_Utilities::DialogComing>(main->viewContainer()); });
+    type(Qt::Key_F1);
+    type(Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    bar->setEnabled(true);
+    ASSERT_TRUE(StandaloneTest::waitFor([&] { return coming != nullptr; }));
+    for (int turn = 0; turn < 5; ++turn)
+        QApplication::processEvents();
+    EXPECT_TRUE(main->holdingForADialog());
+    EXPECT_EQ(journal.lines(), std::vector<std::string>{}) << joined(journal.lines());
+
+    QDialog dialog;
+    dialog.setWindowModality(Qt::ApplicationModal);
+    auto* field = new QLineEdit(&dialog);
+    field->setFocus(Qt::OtherFocusReason);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(StandaloneTest::waitFor([&] { return main->heldKeys() == 0; }));
+    EXPECT_EQ(field->text(), QStringLiteral("a"));
+    // F1's release as well as the letter went to the dialog.
+    EXPECT_EQ(journal.lines(), std::vector<std::string>{}) << joined(journal.lines());
+    dialog.hide();
+    coming.reset();
 }
 
 // The view learns whether the program is active; a message box over the window that takes the activation

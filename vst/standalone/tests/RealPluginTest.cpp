@@ -44,16 +44,26 @@ using StandaloneTest::HostHandle;
 const QString kStopTransferQuestion = QStringLiteral("A transfer is running. Stop it and close?");
 
 // Records the message boxes instead of showing them; the question of a close during a transfer is answered
-// as the test says, every other box with OK.
+// as the test says (or left open: shown until it goes, at most two minutes), every other box with OK.
 class RecordingSeam : public NS_Utilities::DialogSeam
 {
 public:
+    static constexpr int kLeftOpen = -1;
+
     int execMessageBox(QMessageBox& box) override
     {
         texts.push_back(box.text());
         if (box.text().startsWith(QStringLiteral("Save changes to ")))
             return saveChangesAnswer;
-        return box.text() == kStopTransferQuestion ? transferAnswer : QMessageBox::Ok;
+        if (box.text() != kStopTransferQuestion)
+            return QMessageBox::Ok;
+        if (transferAnswer != kLeftOpen)
+            return transferAnswer;
+        box.show();
+        questionWentByItself = StandaloneTest::waitFor([&] { return !box.isVisible(); }, 120000);
+        if (!questionWentByItself)
+            box.done(QMessageBox::No);
+        return box.result();
     }
     QString getSaveFileName(const QString&, const QString&, const QString&, QString* selected,
                             QFileDialog::Options) override
@@ -67,6 +77,7 @@ public:
     int saveChangesAnswer = QMessageBox::Cancel;
     // The save dialog's answer (empty: cancelled).
     QString savePath;
+    bool questionWentByItself = false;
 };
 
 // Counts the key events an object gets.
@@ -428,6 +439,44 @@ TEST_F(StandaloneRealPlugin, ACloseWhileASyncRunsAsksAtOnceAndStopsItOnlyWhenTol
     EXPECT_EQ(seam.texts[1], kStopTransferQuestion);
     ASSERT_EQ(ends.size(), 1u) << "the synchronisation was not stopped";
     EXPECT_LT(ends.front(), 100);
+}
+
+// The question of a close during a synchronisation, left open, goes once the synchronisation has ended by
+// itself (its words would no longer be true), and the close goes on as one without a transfer: the window
+// closes.
+TEST_F(StandaloneRealPlugin, ACloseQuestionLeftOpenGoesWhenTheSyncEndsAndTheWindowThenCloses)
+{
+    ASSERT_TRUE(StandaloneTest::waitFor([&] { return shownMainEditorWindow() != nullptr; }));
+    ASSERT_TRUE(StandaloneTest::waitFor(
+        [&] { return StandaloneTest::startSynchronisationEnded((*host)->mainWindow()); }, 60000))
+        << "online " << online() << shownWindows();
+    R7QIMemAPI* api = productMemoryApi();
+    ASSERT_NE(api, nullptr);
+    CAutoSyncManager* sync = api->MAPI_getAutoSyncManager();
+    ASSERT_NE(sync, nullptr);
+    for (const CSyncManager::SettingIndex index :
+         {CSyncManager::kSettingGlobal, CSyncManager::kSettingCurrent})
+    {
+        sync->syncSettings[index].enabled = true;
+        sync->syncSettings[index].direction = R7QEditorMidi::kSyncFromInstrument;
+    }
+    std::vector<int> stops;
+    QObject watcher;
+    QObject::connect(sync, &CSyncManager::syncAbort, &watcher,
+                     [&](int percent) { stops.push_back(percent); });
+    ASSERT_TRUE(sync->start());
+    ASSERT_FALSE(api->isSyncReady());
+    QWidget* window = (*host)->mainWindow();
+    seam.texts.clear();
+    seam.transferAnswer = RecordingSeam::kLeftOpen;
+
+    EXPECT_TRUE(window->close());
+    ASSERT_FALSE(seam.texts.empty());
+    EXPECT_EQ(seam.texts.front(), kStopTransferQuestion);
+    EXPECT_TRUE(seam.questionWentByItself) << "the question outlived the synchronisation";
+    EXPECT_FALSE(window->isVisible());
+    // It ran to its end (100 %) and was not stopped.
+    EXPECT_EQ(stops, std::vector<int>{100});
 }
 
 // The program ended from inside its running event loop (a window closed, a signal handled): the editor posts

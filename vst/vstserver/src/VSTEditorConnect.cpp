@@ -478,9 +478,15 @@ std::int32_t CVSTEditorConnect::closeEditorWindow()
         const bool ending = NS_Utilities::dialogSeam().programEnding();
         if (!ending && NS_Utilities::isActiveModalWidget())
             return kFailed;
-        // A transfer holds the link: the close is refused unless the person, asked at once, stops it.
-        if (!ending && m_api && !m_api->isSyncReady() && !stopTransferToClose())
-            return kFailed;
+        // A transfer holds the link: the close is refused unless the person, asked at once, stops it, or it
+        // ends while they are asked (a dialog it left open refuses the close as any does).
+        if (!ending && m_api && !m_api->isSyncReady())
+        {
+            const TransferClose answer = askToStopTransfer();
+            if (answer == TransferClose::Keep ||
+                (answer == TransferClose::Ended && NS_Utilities::isActiveModalWidget()))
+                return kFailed;
+        }
         closePopup();
         if (auto* editor = m_api ? qobject_cast<R7QQObject*>(m_api->MAPI_qself()) : nullptr)
         {
@@ -503,17 +509,38 @@ std::int32_t CVSTEditorConnect::closeEditorWindow()
     return kOk;
 }
 
-bool CVSTEditorConnect::stopTransferToClose()
+CVSTEditorConnect::TransferClose CVSTEditorConnect::askToStopTransfer()
 {
-    auto* editor = qobject_cast<R7QQObject*>(m_api->MAPI_qself());
-    const int answer = NS_Utilities::AutoAdjustMessageBox::question(
-        mainWidget(), editor ? editor->DSL_moduleName() : QString(), QLatin1String(kStopTransferQuestion),
-        kQuestionButtonWidth, 0, QMessageBox::Yes | QMessageBox::No, QMessageBox::No, QMessageBox::No);
-    // No: the transfer goes on and the window stays. The program began to end while the question showed: its
-    // end closes the window itself.
-    if (answer != QMessageBox::Yes || NS_Utilities::dialogSeam().programEnding() || !m_api)
-        return false;
-    // The transfer may have ended by itself while the question showed; what still runs is stopped by the
+    R7QIMemAPI* api = m_api;
+    auto* editor = qobject_cast<R7QQObject*>(api->MAPI_qself());
+    NS_Utilities::AutoAdjustMessageBox box(
+        QMessageBox::Question, editor ? editor->DSL_moduleName() : QString(),
+        QLatin1String(kStopTransferQuestion), kQuestionButtonWidth, 0, QMessageBox::Yes | QMessageBox::No,
+        QMessageBox::No, QMessageBox::No, mainWidget(), Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    // The transfer that ends while the question waits for its answer takes the question along (its words
+    // would no longer be true). An answer given first stands: the question no longer shows then.
+    bool ended = false;
+    QObject watch;
+    api->watchSyncRelease(&watch,
+                          [api, &box, &ended]
+                          {
+                              if (ended || !box.isVisible() || !api->isSyncReady())
+                                  return;
+                              ended = true;
+                              box.done(QMessageBox::No);
+                          });
+    const int answer = NS_Utilities::dialogSeam().execMessageBox(box);
+    if (m_api == api)
+        api->unwatchSyncRelease(&watch);
+    // The program began to end while the question showed: its end closes the window itself.
+    if (NS_Utilities::dialogSeam().programEnding() || !m_api)
+        return TransferClose::Keep;
+    if (ended)
+        return TransferClose::Ended;
+    // No: the transfer goes on and the window stays.
+    if (answer != QMessageBox::Yes)
+        return TransferClose::Keep;
+    // The transfer may have ended by itself as the person answered; what still runs is stopped by the
     // dialog that runs it, as its Stop does, so that it shows the stop should the close be cancelled after
     // all. A transfer without a dialog (the start's sync without its window, a voice sent or fetched) ends as
     // at the program's end.
@@ -532,7 +559,7 @@ bool CVSTEditorConnect::stopTransferToClose()
     }
     if (!m_api->isSyncReady() && !m_api->MAPI_syncForcedEnd())
         (void)m_api->MAPI_abortBulk();
-    return true;
+    return TransferClose::Stop;
 }
 
 void CVSTEditorConnect::saveBeforeTheEnd(R7QQObject& editor)

@@ -153,10 +153,17 @@ private:
     // While the program ends: the save-changes question answered in the user's place and, when the
     // document's own file could not be written, a save under the file the dialog seam hands out.
     void saveBeforeTheEnd(R7QQObject& editor);
-    // A close asked for while a transfer holds the link: the person is asked whether to stop it and close.
-    // True when they chose so (the transfer is then stopped), false when it goes on or the program began to
-    // end meanwhile.
-    bool stopTransferToClose();
+    // A close asked for while a transfer holds the link: the person is asked at once whether to stop it and
+    // close. Stop: they chose so (what still runs is then stopped). Ended: the transfer ended while the
+    // question showed, and the question went with it: the close goes on as one without a transfer. Keep: the
+    // transfer goes on, or the program began to end meanwhile.
+    enum class TransferClose
+    {
+        Keep,
+        Stop,
+        Ended
+    };
+    TransferClose askToStopTransfer();
     bool sendKeyEvent(int eventType, char character, std::int16_t key, std::int16_t modifiers);
     // Ends a running sync, cancels a library operation, stops MIDI and changes to voice mode; and the
     // reverse with the sync that follows a host preset.

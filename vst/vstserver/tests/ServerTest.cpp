@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDataStream>
 #include <QDialog>
+#include <QEventLoop>
 #include <QMessageBox>
 
 #include <gtest/gtest.h>
@@ -139,6 +140,102 @@ TEST_F(Server, TheStandaloneClosesOnlyWhenNoSyncHoldsTheEditorAndNoDialogIsOpen)
     EXPECT_EQ(server->closeEditorWindow(), 0);
     api->MAPI_resetSyncReadyFlag();
 }
+
+// The question of a close during a transfer and the transfer's end meeting: the end comes while the question
+// waits (the question goes with it, and the close goes on as one without a transfer), as the person answers
+// (the answer stands, and the end is handled once), or another transfer begins as the first ends (the
+// question stays, its words still true).
+struct TransferEndCase
+{
+    const char* name;
+    // While the question shows: the token given back (the transfer's end), and taken again at once (the next
+    // transfer).
+    bool ends;
+    bool again;
+    // The person's answer, given before the event loop turns again; 0: none yet, the question waits.
+    int answer;
+    // The close's answer, whether the question went without an answer, whether the token is free after, and
+    // whether what ran was stopped.
+    std::int32_t closed;
+    bool wentByItself;
+    bool tokenFree;
+    bool stopped;
+};
+
+class CloseDuringATransfer : public Server, public testing::WithParamInterface<TransferEndCase>
+{
+};
+
+TEST_P(CloseDuringATransfer, FollowsTheTransfersEndAndTheAnswerOnce)
+{
+    const TransferEndCase& c = GetParam();
+    server->setVSTHostType(VSTHostType::kStandaloneHost);
+    ASSERT_TRUE(api->MAPI_trySetSyncReadyFlag());
+    struct Person : NS_Utilities::DialogSeam
+    {
+        Person(const TransferEndCase& c, RecordingMemAPI* api) : c(c), api(api) {}
+        int execMessageBox(QMessageBox& box) override
+        {
+            texts.push_back(box.text().toStdString());
+            box.show();
+            if (c.ends)
+            {
+                (void)api->MAPI_resetSyncReadyFlag();
+                if (c.again)
+                    EXPECT_TRUE(api->MAPI_trySetSyncReadyFlag());
+            }
+            if (c.answer != 0)
+                box.done(c.answer);
+            // The event loop turns while the question shows (what the end posted runs), until it goes or a
+            // person would have answered.
+            for (int turn = 0; turn < 200 && box.isVisible(); ++turn)
+                QApplication::processEvents(QEventLoop::AllEvents, 10);
+            if (c.answer != 0)
+                return c.answer;
+            if (!box.isVisible())
+            {
+                wentByItself = true;
+                return box.result();
+            }
+            box.done(QMessageBox::No);
+            return QMessageBox::No;
+        }
+        const TransferEndCase& c;
+        RecordingMemAPI* api;
+        std::vector<std::string> texts;
+        bool wentByItself = false;
+    } person(c, api);
+    NS_Utilities::DialogSeam* former = NS_Utilities::setDialogSeam(&person);
+    log.clear();
+    const std::int32_t closed = server->closeEditorWindow();
+    NS_Utilities::setDialogSeam(former);
+    QApplication::processEvents();
+
+    EXPECT_EQ(person.texts, std::vector<std::string>{"A transfer is running. Stop it and close?"});
+    EXPECT_EQ(closed, c.closed);
+    EXPECT_EQ(person.wentByItself, c.wentByItself);
+    EXPECT_EQ(api->isSyncReady(), c.tokenFree);
+    EXPECT_EQ(log.has("syncForcedEnd") || log.has("abortBulk"), c.stopped)
+        << testing::PrintToString(log.entries());
+    if (!api->isSyncReady())
+        api->MAPI_resetSyncReadyFlag();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Server, CloseDuringATransfer,
+    testing::Values(TransferEndCase{"TheEndWhileTheQuestionWaitsTakesItAlongAndTheCloseGoesOn", true, false,
+                                    0, 0, true, true, false},
+                    TransferEndCase{"NoAsTheTransferEndsKeepsTheWindow", true, false, QMessageBox::No,
+                                    kFailed, false, true, false},
+                    TransferEndCase{"YesAsTheTransferEndsClosesOnceWithNothingToStop", true, false,
+                                    QMessageBox::Yes, 0, false, true, false},
+                    TransferEndCase{"AnotherTransferBegunAsTheFirstEndsKeepsTheQuestion", true, true, 0,
+                                    kFailed, false, false, false},
+                    TransferEndCase{"NoWhileItRunsKeepsBoth", false, false, QMessageBox::No, kFailed, false,
+                                    false, false},
+                    TransferEndCase{"YesWhileItRunsStopsItAndCloses", false, false, QMessageBox::Yes, 0,
+                                    false, false, true}),
+    [](const testing::TestParamInfo<TransferEndCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Server, DisconnectResetsOnlineAndPartsAndSilencesObserversUntilConnect)
 {

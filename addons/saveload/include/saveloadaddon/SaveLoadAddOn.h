@@ -16,6 +16,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 #include "addonkit/EditorAddOn.h"
 
 class IClientServices;
@@ -24,8 +26,9 @@ class R7QIMemAPI;
 
 namespace NS_Utilities
 {
+class DialogComing;
 class TDocuSaveLoad;
-}
+} // namespace NS_Utilities
 
 namespace SaveLoadStatus = EditorAddOnStatus;
 
@@ -70,8 +73,10 @@ private:
 };
 
 // One File command on its way: made by GP_create, it takes the memory-API lock, runs the command 50 ms later
-// (performAction) and deletes itself afterwards. Made off the GUI thread, or over a memory API that is not
-// the product's, it deletes itself without locking or acting.
+// (performAction) and deletes itself afterwards. From its construction until the command has run, the
+// dialog parent's window counts it as a command on its way to a dialog (NS_Utilities::DialogComing), so that
+// a host holding keys for the window hands those typed meanwhile to the command's dialog. Made off the GUI
+// thread, or over a memory API that is not the product's, it deletes itself without locking or acting.
 class SaveLoadHelper final : public QObject
 {
     Q_OBJECT
@@ -100,4 +105,5 @@ private:
     QPointer<QWidget> m_parent;
     int m_action = 0;
     bool m_locked = false;
+    std::unique_ptr<NS_Utilities::DialogComing> m_dialogComing;
 };

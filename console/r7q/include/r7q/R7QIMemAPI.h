@@ -471,6 +471,11 @@ public:
     // Never on the GUI thread, whose holders give the token back there.
     bool takeSyncReadyFlag(int limitMs, const std::atomic<bool>* abandon = nullptr);
     void wakeSyncReadyWaiters();
+    // Has `released` run on the GUI thread after each release of the sync token from now until
+    // unwatchSyncRelease(context), while the context lives: for the GUI thread's watches of a transfer's end.
+    // A call posted before the unwatch still runs unless the context has gone by then. Any thread.
+    void watchSyncRelease(QObject* context, std::function<void()> released);
+    void unwatchSyncRelease(QObject* context);
 
     // The device link's objects the memory API holds (null when not made).
     CMidiReceive* receiveDispatcher() const { return m_receive; }
@@ -788,13 +793,18 @@ private:
     // taken by the bulk end on the GUI thread. Kept here, so that those threads need not reach the editor.
     std::atomic<bool> m_resetSyncAtBulkEnd{false};
     std::atomic<int> m_waitBulkLimitMs{30000};
-    // The release of the sync token wakes those who wait for it: threads on m_tokenFree, and the event loops
-    // of MAPI_waitBulk on the GUI thread through a posted quit. m_tokenMutex (a leaf, which may be taken
-    // inside the memory API's mutex, never the other way round) guards m_tokenLoops and pairs the release
-    // with the waits.
+    // The release of the sync token wakes those who wait for it: threads on m_tokenFree, and on the GUI
+    // thread the watches (the event loops of MAPI_waitBulk among them) through a posted call. m_tokenMutex (a
+    // leaf, which may be taken inside the memory API's mutex, never the other way round) guards
+    // m_tokenWatches and pairs the release with the waits.
+    struct TokenWatch
+    {
+        QObject* context;
+        std::function<void()> released;
+    };
     std::mutex m_tokenMutex;
     std::condition_variable m_tokenFree;
-    std::vector<QEventLoop*> m_tokenLoops;
+    std::vector<TokenWatch> m_tokenWatches;
     QString m_instanceRoot;
     // Guarded by the memory API's mutex.
     bool m_stopReceiveNoteOn = false;

@@ -1,6 +1,7 @@
-// The thread sanitizer build's check of its own suppressions (cmake/tsan-planted-races.sh runs it): each case
-// either plants a race of the kind this project could make, which the sanitizer must still report whatever Qt
-// frames surround it, or runs only Qt's own hand-overs between threads, which the suppressions must cover.
+// The thread sanitizer build's check of its own suppressions (tsan-planted-races.sh beside it runs it): each
+// case either plants a race of the kind this project could make, which the sanitizer must still report
+// whatever Qt frames surround it, or runs only Qt's own hand-overs between threads, which the suppressions
+// must cover.
 //
 // Usage: tsan_planted_races <case>
 //   posted     a worker started from a queued call races with the thread that started it

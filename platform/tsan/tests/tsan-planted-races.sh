@@ -1,5 +1,5 @@
 #!/bin/sh
-# The thread sanitizer build's check of its suppressions (cmake/TsanPlantedRaces.cpp): every planted race of the
+# The thread sanitizer build's check of its suppressions (TsanPlantedRaces.cpp beside it): every planted race of the
 # project's own kind is reported, naming the planted function, and Qt's own hand-overs between threads are not.
 # Usage: tsan-planted-races.sh <tsan_planted_races program>
 program=$1
