@@ -469,6 +469,8 @@ TEST_F(StandaloneRealPlugin, ACloseQuestionLeftOpenGoesWhenTheSyncEndsAndTheWind
     QWidget* window = (*host)->mainWindow();
     seam.texts.clear();
     seam.transferAnswer = RecordingSeam::kLeftOpen;
+    // What the synchronisation brought from the instrument may be asked about as any edit is; not kept.
+    seam.saveChangesAnswer = QMessageBox::No;
 
     EXPECT_TRUE(window->close());
     ASSERT_FALSE(seam.texts.empty());
