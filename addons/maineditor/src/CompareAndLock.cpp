@@ -387,10 +387,10 @@ void MainEditorIEditorExtensions::overlaySwitch(OverlayKind kind, bool on, bool 
         if (kind == OverlayBulk && memAPI)
             (void)memAPI->MAPI_stopRecieveNoteOn(true);
         abortEdit();
-        if (kind == OverlayBulk && changeSyncReadyFlag && memAPI)
-            (void)memAPI->MAPI_trySetSyncReadyFlag();
+        // The token is taken only when it is free: one held already is its holder's (a bulk sender, a
+        // synchronisation), which gives it back itself.
         if (kind == OverlayBulk)
-            bulkWaitHoldsSync = changeSyncReadyFlag && memAPI;
+            bulkWaitHoldsSync = changeSyncReadyFlag && memAPI && memAPI->MAPI_trySetSyncReadyFlag();
         focus = main->focusWidget();
         if (!label)
             label = new QLabel(main);
@@ -412,7 +412,7 @@ void MainEditorIEditorExtensions::overlaySwitch(OverlayKind kind, bool on, bool 
         if (kind == OverlayBulk && memAPI)
         {
             (void)memAPI->MAPI_allReceivedBulkProcess();
-            if (changeSyncReadyFlag)
+            if (changeSyncReadyFlag && bulkWaitHoldsSync)
                 (void)memAPI->MAPI_resetSyncReadyFlag();
             bulkWaitHoldsSync = false;
         }

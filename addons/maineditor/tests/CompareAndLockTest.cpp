@@ -288,6 +288,34 @@ TEST_F(CompareAndLockTest, AWindowClosedWhileABulkRunsGivesTheSyncTokenBackAtThe
     (void)api->MAPI_resetSyncReadyFlag();
 }
 
+// A wait announced while another transfer holds the token (a bulk sender, a synchronisation): the overlay
+// shows, but the token stays its holder's when the overlay goes, and when the window goes first.
+TEST_F(CompareAndLockTest, TheWaitOverlayGivesBackOnlyTheSyncTokenItTook)
+{
+    online(true);
+    ASSERT_TRUE(api->MAPI_trySetSyncReadyFlag()) << "another transfer takes the token";
+    window->waitBulk(true, true);
+    EXPECT_TRUE(window->isBulkWait());
+    window->waitBulk(false, true); // "bulkEnd"
+    EXPECT_FALSE(window->isBulkWait());
+    EXPECT_FALSE(api->isSyncReady()) << "the overlay gave back a token it had not taken";
+
+    window->waitBulk(true, true);
+    window.reset();
+    ASSERT_NE(api->editorObject(), nullptr);
+    api->editorObject()->emitBulkEnd(true);
+    EXPECT_FALSE(api->isSyncReady()) << "the closed window's overlay gave back a token it had not taken";
+    (void)api->MAPI_resetSyncReadyFlag();
+
+    // Free when the overlay comes, the token is the overlay's until it goes.
+    window.reset(new MainEditorIEditorExtensions(false, nullptr, &services, nullptr, nullptr, {}));
+    window->EX_postInitialize(api);
+    window->waitBulk(true, true);
+    EXPECT_FALSE(api->isSyncReady());
+    window->waitBulk(false, true);
+    EXPECT_TRUE(api->isSyncReady());
+}
+
 TEST_F(CompareAndLockTest, TheLockOverlayStaysWhileTheInstrumentComparesOrAuditions)
 {
     window->selfCompare(true);

@@ -1,15 +1,23 @@
 // The voice library in the main window, online with the simulated instrument: a click on a voice auditions it
 // on the part (the instrument receives the voice change), Cancel brings the part back, a user voice renamed
-// on the instrument shows its new name after a bulk and Refresh; pictures of both views.
+// on the instrument shows its new name after a bulk and Refresh, voices pasted, dropped, moved or imported
+// into a user bank reach the instrument; pictures of both views.
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QImage>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,11 +25,14 @@
 #include "contsrv/Data.h"
 #include "contsrv/DataFile.h"
 #include "contsrv/Work.h"
+#include "devicelink/SynchronousBulkSender.h"
 #include "jobs/JobTools.h"
 #include "library/LibraryList.h"
 #include "library/LibraryVoice.h"
+#include "library/VoiceRecord.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
 #include "platform/midi/MidiLoopback.h"
+#include "r7q/R7QAssistant.h"
 #include "r7q/R7QIMemAPI.h"
 #include "r7q/R7QQObject.h"
 #include "r7q/R7QTypes.h"
@@ -315,5 +326,215 @@ TEST_F(LibraryVoiceRoadTest, AUserVoiceRenamedByABulkFromTheInstrumentShowsItsNe
     EXPECT_TRUE(library->bankList->item(row)->name.startsWith(QStringLiteral("Bulk Named")))
         << library->bankList->item(row)->name.toStdString();
 }
+
+// --- voices written into a user bank while online ----------------------------------------------------------
+
+// One stored voice's data as a content work holds it; empty when there is none.
+Bytes storedVoice(ContSrv::Work& work, unsigned short bank, unsigned char program)
+{
+    std::string path;
+    if (work.getDataFilePath(ContSrv::ContType_Voice, CMA::JobTools::getVoiceContentNumber(bank, program),
+                             path) != ContSrv::ContRes_Success)
+        return {};
+    Bytes voice;
+    if (ContSrv::DataFile* file = work.openDataFile(path.c_str(), ContSrv::OpenMode_Read))
+    {
+        if (ContSrv::Data* data = file->openData())
+        {
+            voice.assign(data->payloadBytes(), data->payloadBytes() + data->payloadSize());
+            (void)file->closeData(data);
+        }
+        (void)work.closeDataFile(file, ContSrv::ContType_Void);
+    }
+    return voice;
+}
+
+Bytes editorVoice(R7QIMemAPI* api, const LibraryVoice::VoiceProgram& place)
+{
+    (void)api->MAPI_lock(true);
+    Bytes voice = storedVoice(*api->MAPI_getR7QAssistant()->work(), static_cast<unsigned short>(place.bank),
+                              static_cast<unsigned char>(place.number));
+    (void)api->MAPI_lock(false);
+    return voice;
+}
+
+std::vector<Bytes> instrumentVoices(SimInstrument::Instrument& instrument,
+                                    const QList<LibraryVoice::VoiceProgram>& places)
+{
+    std::vector<Bytes> voices;
+    instrument.run(
+        [&](CMA::Assistant& core, BDA::BulkDumpAssistant&)
+        {
+            for (const LibraryVoice::VoiceProgram& place : places)
+                voices.push_back(storedVoice(*core.getWork(), static_cast<unsigned short>(place.bank),
+                                             static_cast<unsigned char>(place.number)));
+        });
+    return voices;
+}
+
+// The name a stored voice carries after its four-byte header.
+std::string nameOf(const Bytes& voice)
+{
+    std::string name;
+    for (std::size_t i = 4; i < voice.size() && i < 24 && voice[i] != 0; ++i)
+        name += static_cast<char>(voice[i]);
+    return "\"" + name + "\"";
+}
+
+int rowOf(const LibraryVoice& library, quint32 bank, quint32 number)
+{
+    return int(library.bankPrograms.indexOf(LibraryVoice::VoiceProgram{bank, number}));
+}
+
+// The record of the rows as a copy or a drag in the library makes it.
+std::unique_ptr<QMimeData> recordOf(LibraryVoice& library, const QList<int>& rows)
+{
+    library.bankList->allOpen();
+    library.bankList->selectItems(rows);
+    QMimeData* mime = nullptr;
+    EXPECT_EQ(library.createMimeData(&mime, nullptr), rows.size());
+    return std::unique_ptr<QMimeData>(mime);
+}
+
+// A road by which a person writes voices into places of a user bank (Normal User 3, bank 10) while the
+// instrument is online.
+struct UserBankRoad
+{
+    const char* name;
+    QList<LibraryVoice::VoiceProgram> places;
+    std::function<void(LibraryVoice&, R7QIMemAPI*)> run;
+};
+
+void PrintTo(const UserBankRoad& road, std::ostream* out)
+{
+    *out << road.name;
+}
+
+class UserBankRoadTest : public LibraryVoiceRoadTest, public ::testing::WithParamInterface<UserBankRoad>
+{
+protected:
+    void TearDown() override
+    {
+        if (!api)
+            return;
+        // Whatever the road left running ends before the next test.
+        QElapsedTimer clock;
+        clock.start();
+        while ((!api->isSyncReady() || harness.window()->isBulkWait()) && clock.elapsed() < 30000)
+            harness.settle();
+        if (CSynchronousBulkSender* sender = api->synchronousBulkSender())
+            sender->setWaitLimit(CSynchronousBulkSender::kWaitLimitMs);
+        QGuiApplication::clipboard()->clear();
+    }
+};
+
+// The voices reach the instrument in one bulk while the main window shows its wait overlay, and the road
+// returns once the instrument has taken them, well before the sender's limit: the overlay takes no sync token
+// that the bulk sender waits for. The token is free and the overlay down afterwards.
+TEST_P(UserBankRoadTest, ReachesTheInstrumentWithoutWaitingOutTheLink)
+{
+    // Well under the sender's 120 s; a bulk of a few voices takes a fraction of it.
+    constexpr int kLimitMs = 20000;
+    ASSERT_TRUE(OnlineRig::instance().isOnline());
+    CSynchronousBulkSender* sender = api->synchronousBulkSender();
+    ASSERT_NE(sender, nullptr);
+    sender->setWaitLimit(kLimitMs);
+    LibraryVoice* library = openBankView(harness, 2);
+    ASSERT_NE(library, nullptr);
+    ASSERT_TRUE(api->isSyncReady());
+
+    const QList<LibraryVoice::VoiceProgram>& places = GetParam().places;
+    const std::vector<Bytes> before = instrumentVoices(harness.instrument(), places);
+
+    QElapsedTimer clock;
+    clock.start();
+    GetParam().run(*library, api);
+    const qint64 took = clock.elapsed();
+    EXPECT_LT(took, kLimitMs) << "the road waited out the sender's limit";
+    // The overlay comes down and the token goes back when the bulk's end has reached the GUI thread.
+    clock.restart();
+    while ((!api->isSyncReady() || harness.window()->isBulkWait()) && clock.elapsed() < 10000)
+        harness.settle();
+    EXPECT_TRUE(api->isSyncReady()) << "the sync token is still taken";
+    EXPECT_FALSE(harness.window()->isBulkWait()) << "the wait overlay is still up";
+    std::vector<Bytes> edited;
+    for (const LibraryVoice::VoiceProgram& place : places)
+        edited.push_back(editorVoice(api, place));
+    ASSERT_NE(edited, before) << "the road wrote nothing the instrument did not hold already";
+    const std::vector<Bytes> after = instrumentVoices(harness.instrument(), places);
+    for (qsizetype i = 0; i < places.size(); ++i)
+        EXPECT_TRUE(after[size_t(i)] == edited[size_t(i)])
+            << "the instrument's voice at " << places[i].bank << "/" << places[i].number << " is "
+            << nameOf(after[size_t(i)]) << ", the editor's " << nameOf(edited[size_t(i)]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, UserBankRoadTest,
+    ::testing::Values(
+        // Ctrl+C on the folder of Normal Preset 2, Ctrl+V on the folder of Normal User 3: 128 voices.
+        UserBankRoad{"AWholeBankPasted",
+                     []
+                     {
+                         QList<LibraryVoice::VoiceProgram> all;
+                         for (quint32 number = 0; number < 128; ++number)
+                             all.append({10, number});
+                         return all;
+                     }(),
+                     [](LibraryVoice& library, R7QIMemAPI*)
+                     {
+                         library.bankList->clearSelect();
+                         library.bankList->selectFolder(rowOf(library, 1, 0));
+                         QMimeData* mime = nullptr;
+                         EXPECT_EQ(library.createMimeData(&mime, nullptr), 128);
+                         QGuiApplication::clipboard()->setMimeData(mime);
+                         library.bankList->selectFolder(rowOf(library, 10, 0));
+                         EXPECT_TRUE(library.canPaste());
+                         library.doPaste();
+                     }},
+        // Ctrl+C on a preset voice, Ctrl+V on a user place.
+        UserBankRoad{"APaste",
+                     {{10, 9}},
+                     [](LibraryVoice& library, R7QIMemAPI*)
+                     {
+                         const auto mime = recordOf(library, {rowOf(library, 0, 3)});
+                         auto* copy = new QMimeData;
+                         copy->setData(VoiceRecord::mimeType(), mime->data(VoiceRecord::mimeType()));
+                         QGuiApplication::clipboard()->setMimeData(copy);
+                         library.bankList->moveCursor(rowOf(library, 10, 9));
+                         EXPECT_TRUE(library.canPaste());
+                         library.doPaste();
+                     }},
+        // Two preset voices dragged from another editor's library onto a user place.
+        UserBankRoad{"ADropFromAnotherEditor",
+                     {{10, 20}, {10, 21}},
+                     [](LibraryVoice& library, R7QIMemAPI*)
+                     {
+                         const auto mime = recordOf(library, {rowOf(library, 0, 4), rowOf(library, 0, 5)});
+                         std::optional<VoiceRecord::Record> record = VoiceRecord::read(mime.get());
+                         ASSERT_TRUE(record.has_value());
+                         record->windowId ^= 0x5A5A5A5A5A5A5A5Aull;
+                         const std::unique_ptr<QMimeData> foreign(VoiceRecord::toMimeData(*record));
+                         library.doItemDrop(rowOf(library, 10, 20), foreign.get());
+                     }},
+        // A user voice dragged three places on within its bank: the voices between shift.
+        UserBankRoad{"AMoveWithinTheBank",
+                     {{10, 1}, {10, 2}, {10, 3}, {10, 4}},
+                     [](LibraryVoice& library, R7QIMemAPI*)
+                     {
+                         const auto mime = recordOf(library, {rowOf(library, 10, 1)});
+                         library.doItemDrop(rowOf(library, 10, 4), mime.get());
+                     }},
+        // The import dialog's calls: the voice written into the place, then the send started.
+        UserBankRoad{"AnImport",
+                     {{10, 30}},
+                     [](LibraryVoice&, R7QIMemAPI* api)
+                     {
+                         QByteArray voice;
+                         EXPECT_EQ(api->MAPI_getBankVoiceParam(voice, VoiceBank::kNormalPreset2, 7), 0);
+                         EXPECT_EQ(
+                             api->MAPI_setBankVoiceParam("Imported", voice, VoiceBank::kNormalUser3, 30), 0);
+                         (void)api->MAPI_synchronousBulkSendStart();
+                     }}),
+    [](const ::testing::TestParamInfo<UserBankRoad>& info) { return std::string(info.param.name); });
 
 } // namespace LibraryVoiceRoadTest

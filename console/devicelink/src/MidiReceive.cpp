@@ -873,6 +873,8 @@ void CMidiReceive::onlineStateChange(int state)
 
 bool CMidiReceive::setUserMultiContentName(int index, const char* name)
 {
+    // The catalogue is the GUI thread's too (the libraries' lists).
+    midi_receive::ApiLock lock(m_api);
     R7QAssistant* assistant = m_api->MAPI_getR7QAssistant();
     ContSrv::Work* work = assistant ? assistant->work() : nullptr;
     return work != nullptr &&
@@ -882,6 +884,7 @@ bool CMidiReceive::setUserMultiContentName(int index, const char* name)
 
 bool CMidiReceive::setUserArpContentName(int index, const char* name)
 {
+    midi_receive::ApiLock lock(m_api);
     R7QAssistant* assistant = m_api->MAPI_getR7QAssistant();
     ContSrv::Work* work = assistant ? assistant->work() : nullptr;
     return work != nullptr &&

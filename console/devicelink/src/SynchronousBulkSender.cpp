@@ -32,12 +32,20 @@ CSynchronousBulkSender::~CSynchronousBulkSender()
 
 void CSynchronousBulkSender::prepare(VoiceBank::Bank bank, int number)
 {
-    // Only the queue is touched here: the sender's own thread takes the sync token before it reads the
-    // queue, so the caller (the GUI thread, where the token's holders give it back) never waits for it.
+    // The sender's own thread takes the sync token before it reads the queue, so the caller (the GUI thread,
+    // where the token's holders give it back) never waits for it here. The wait state is announced with the
+    // token held, when it is free: the main window's wait overlay takes a free token for the bulk it waits
+    // for, and this bulk's token must be the sender's own, or the sender would wait for the overlay and the
+    // overlay for this bulk's end.
+    {
+        std::lock_guard lock(m_mutex);
+        m_queue.push_back(CBulkData{bank, number});
+    }
+    const bool held = m_api->MAPI_trySetSyncReadyFlag();
     if (auto* editor = qobject_cast<R7QQObject*>(m_api->MAPI_qself()))
         emit editor->waitBulk(true);
-    std::lock_guard lock(m_mutex);
-    m_queue.push_back(CBulkData{bank, number});
+    if (held)
+        (void)m_api->MAPI_resetSyncReadyFlag();
 }
 
 bool CSynchronousBulkSender::isQueueEmpty() const
@@ -50,12 +58,18 @@ void CSynchronousBulkSender::bulkStart()
 {
     if (m_api->MAPI_getIndParam(kEditorState, kOnline, 0, false, nullptr) != kOnlineValue)
     {
-        (void)dropQueue();
+        // Queued while online: the wait state announced then ends with the queue.
+        if (dropQueue() > 0)
+            if (auto* editor = qobject_cast<R7QQObject*>(m_api->MAPI_qself()))
+                emit editor->waitBulk(false);
         return;
     }
     unsigned int endsBefore = 0;
     {
         std::lock_guard lock(m_mutex);
+        // Nothing to send: no bulk will end.
+        if (m_queue.empty())
+            return;
         endsBefore = m_endCount;
         if (!isRunning())
             start(QThread::InheritPriority);

@@ -122,7 +122,7 @@ TEST_F(SynchronousBulkSender, OnTheGuiThreadTheWaitLetsPostedWorkRun)
     EXPECT_EQ(api->count("abortBulk"), 1);
 }
 
-TEST_F(SynchronousBulkSender, OfflineTheStartReturnsAtOnceAndDropsTheQueue)
+TEST_F(SynchronousBulkSender, OfflineTheStartReturnsAtOnceDropsTheQueueAndEndsTheWaitState)
 {
     sender.setWaitLimit(60000);
     sender.prepare(VoiceBank::kNormalUser1, 1);
@@ -134,6 +134,64 @@ TEST_F(SynchronousBulkSender, OfflineTheStartReturnsAtOnceAndDropsTheQueue)
     EXPECT_TRUE(sender.isQueueEmpty());
     EXPECT_TRUE(api->events().empty());
     EXPECT_FALSE(sender.isRunning());
+    EXPECT_EQ(waitMarks(), (std::vector<bool>{true, false})) << "the wait state stays announced";
+}
+
+// A road that wrote no voice (an import whose first voice failed) still starts the send: nothing will end, so
+// nothing is waited for.
+TEST_F(SynchronousBulkSender, WithNothingQueuedTheStartReturnsAtOnce)
+{
+    constexpr int kLimitMs = 10000;
+    sender.setWaitLimit(kLimitMs);
+    QElapsedTimer timer;
+    timer.start();
+    std::thread caller([this] { sender.bulkStart(); });
+    caller.join();
+    EXPECT_LT(timer.elapsed(), kLimitMs / 2);
+    EXPECT_TRUE(api->events().empty());
+    EXPECT_TRUE(waitMarks().empty());
+    EXPECT_TRUE(api->MAPI_trySetSyncReadyFlag());
+}
+
+// The main window's wait overlay takes a free token when the wait is announced and gives back only what it
+// took. The sender announces its wait with the token held, so the overlay leaves the token to the sender,
+// which sends at once; the token is free again after the bulk.
+TEST_F(SynchronousBulkSender, AnOverlayThatTakesAFreeTokenAtTheAnnouncementLeavesItToTheSender)
+{
+    constexpr int kLimitMs = 10000;
+    sender.setWaitLimit(kLimitMs);
+    bool overlayHolds = false;
+    QObject overlay;
+    QObject::connect(
+        api->editor, &R7QQObject::waitBulk, &overlay,
+        [&](bool on)
+        {
+            if (on && !overlayHolds)
+            {
+                overlayHolds = api->MAPI_trySetSyncReadyFlag();
+            }
+            else if (!on && overlayHolds)
+            {
+                (void)api->MAPI_resetSyncReadyFlag();
+                overlayHolds = false;
+            }
+        },
+        Qt::DirectConnection);
+    sender.prepare(VoiceBank::kNormalUser2, 5);
+    sender.prepare(VoiceBank::kNormalUser2, 6);
+    EXPECT_FALSE(overlayHolds) << "the overlay took the sender's token";
+    EXPECT_TRUE(api->isSyncReady()) << "the token is free until the sender's thread takes it";
+    endBulkAtFirstSend(true);
+    QElapsedTimer timer;
+    timer.start();
+    std::thread caller([this] { sender.bulkStart(); });
+    caller.join();
+    joinEnder();
+    EXPECT_LT(timer.elapsed(), kLimitMs) << "the sender waited out its limit";
+    EXPECT_EQ(api->events(), (std::vector<std::string>{"prepareBulk 9 5", "prepareBulk 9 6", "sendNextBulk",
+                                                       "allReceivedBulkProcess", "abortBulk"}));
+    EXPECT_TRUE(api->MAPI_trySetSyncReadyFlag());
+    (void)api->MAPI_resetSyncReadyFlag();
 }
 
 TEST_F(SynchronousBulkSender, AFailedBulkTakesTheEditorOfflineAndWakesTheCallerBeforeTheLimit)

@@ -1,5 +1,9 @@
 // Names and lists of the product memory API: banks and categories from fixed tables, voices, arpeggios,
 // waveforms and multis from the content catalogues, the voice favourites and the category of an effect type.
+// The catalogues of the voices (names and favourite flags), the user arpeggios and the multis are also
+// written by the receive worker (a favourite flag, a user bank or a names bulk from the instrument, under the
+// memory API's mutex): they are read and written here under that mutex too. A reading of a preset entry
+// writes its table's current-element mark.
 #include <QApplication>
 #include <QCursor>
 #include <QRecursiveMutex>
@@ -8,6 +12,7 @@
 #include <string>
 
 #include "DisplayTables.h"
+#include "memapi/ApiLock.h"
 #include "memapi/EditorAddresses.h"
 #include "r7q/R7QAssistant.h"
 #include "r7q/R7QIMemAPI.h"
@@ -97,7 +102,10 @@ int R7QIMemAPI::MAPI_getVoiceName(unsigned int bank, unsigned int program, QStri
     if (bank >= kBanks || !product || !text || MAPI_getVoiceMSBLSBFromBank(bank, &msb, &lsb) != kSuccess)
         return kFailure;
     std::string name;
-    product->getVoiceName(msb << 16 | lsb << 8 | program, name);
+    {
+        MemAPI::ApiLock lock(apiMutex());
+        product->getVoiceName(msb << 16 | lsb << 8 | program, name);
+    }
     *text = trimmed(name);
     return kSuccess;
 }
@@ -119,7 +127,10 @@ int R7QIMemAPI::MAPI_getVoiceList(QMap<unsigned int, QMap<unsigned int, QString>
     if (!product)
         return kFailure;
     std::map<unsigned int, std::string> all;
-    product->getVoiceList(all);
+    {
+        MemAPI::ApiLock lock(apiMutex());
+        product->getVoiceList(all);
+    }
     for (const auto& [number, name] : all)
     {
         unsigned int bank = 0;
@@ -139,6 +150,7 @@ int R7QIMemAPI::MAPI_getVoiceFavoritesFlag(unsigned int bank, unsigned int progr
     unsigned int lsb = 0;
     if (!on || !product || MAPI_getVoiceMSBLSBFromBank(bank, &msb, &lsb) != kSuccess)
         return kFailure;
+    MemAPI::ApiLock lock(apiMutex());
     product->getVoiceFavoritesFlag(msb << 16 | lsb << 8 | program, *on);
     return kSuccess;
 }
@@ -150,7 +162,11 @@ int R7QIMemAPI::MAPI_setVoiceFavoritesFlag(unsigned int bank, unsigned int progr
     unsigned int lsb = 0;
     if (!product || MAPI_getVoiceMSBLSBFromBank(bank, &msb, &lsb) != kSuccess)
         return kFailure;
-    product->setVoiceFavoritesFlag(msb << 16 | lsb << 8 | program, on);
+    {
+        // The flag goes into the core's model as well, where the receive worker dispatches under this mutex.
+        MemAPI::ApiLock lock(apiMutex());
+        product->setVoiceFavoritesFlag(msb << 16 | lsb << 8 | program, on);
+    }
     (void)MAPI_setIndParam(EditorAddresses::kEditFlag, EditorAddresses::kEditFlagAll, 0, 1, 0xFFFFFFFFu,
                            ePostUpdate);
     noteSavedStateChange();
@@ -163,7 +179,10 @@ int R7QIMemAPI::MAPI_clearAllVoiceFavoritesFlag()
     if (!product)
         return kFailure;
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    product->clearAllVoiceFavoritesFlag(!m_stopSendMidi.load());
+    {
+        MemAPI::ApiLock lock(apiMutex());
+        product->clearAllVoiceFavoritesFlag(!m_stopSendMidi.load());
+    }
     (void)MAPI_setIndParam(EditorAddresses::kEditFlag, EditorAddresses::kEditFlagAll, 0, 1, 0xFFFFFFFFu,
                            ePostUpdate);
     noteSavedStateChange();
@@ -215,7 +234,10 @@ int R7QIMemAPI::MAPI_getArpeggioName(unsigned int number, QString* text)
     if (!product || !text)
         return kFailure;
     std::string name;
-    product->getArpeggioName(number, name);
+    {
+        MemAPI::ApiLock lock(apiMutex());
+        product->getArpeggioName(number, name);
+    }
     *text = trimmed(name);
     return kSuccess;
 }
@@ -226,7 +248,10 @@ int R7QIMemAPI::MAPI_getArpeggioList(QMap<unsigned int, QString>& arpeggios)
     if (R7QAssistant* product = MAPI_getR7QAssistant())
     {
         std::map<unsigned int, std::string> all;
-        product->getArpeggioList(all);
+        {
+            MemAPI::ApiLock lock(apiMutex());
+            product->getArpeggioList(all);
+        }
         copyTrimmed(all, arpeggios);
     }
     return kSuccess;
@@ -294,7 +319,10 @@ int R7QIMemAPI::MAPI_getMultiList(QMap<unsigned int, QString>& multis)
     if (R7QAssistant* product = MAPI_getR7QAssistant())
     {
         std::map<unsigned int, std::string> all;
-        product->getMultiList(all);
+        {
+            MemAPI::ApiLock lock(apiMutex());
+            product->getMultiList(all);
+        }
         copyTrimmed(all, multis);
     }
     return kSuccess;

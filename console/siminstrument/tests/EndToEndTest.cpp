@@ -2,6 +2,8 @@
 // (its watchdogs ten times faster), its ports on the loopback through the MIDI transport, and the instrument.
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMap>
+#include <QString>
 #include <QThread>
 #include <QTimer>
 
@@ -22,11 +24,13 @@
 #include "../../r7q/tests/ConsoleTestSupport.h"
 #include "EditorPortSupport.h"
 #include "assistant/Assistant.h"
+#include "cma/AdditionalModel.h"
 #include "cma/MultiModel.h"
 #include "cma/SystemModel.h"
 #include "cma/VoiceModel.h"
 #include "contsrv/Data.h"
 #include "contsrv/DataFile.h"
+#include "contsrv/Result.h"
 #include "contsrv/Work.h"
 #include "devicelink/AutoSyncManager.h"
 #include "devicelink/BulkAssistant.h"
@@ -229,20 +233,28 @@ protected:
     }
 
     // One bulk as a sync runs it: the token, the list, the first step; the dispatcher's counting of the
-    // instrument's replies makes every further step, and the end of the list ends the bulk.
+    // instrument's replies makes every further step, and the end of the list ends the bulk. `meanwhile` runs
+    // on this thread at every turn while the bulk runs.
     struct BulkRun
     {
         bool ended = false;
         bool complete = false;
         std::vector<int> errors;
     };
-    BulkRun runBulk(Bulk::BulkType type, bool receive)
+    BulkRun runBulk(Bulk::BulkType type, bool receive, const std::function<void()>& meanwhile = {})
     {
         m_bulk = BulkRun{};
         EXPECT_TRUE(api->MAPI_trySetSyncReadyFlag()) << type;
         EXPECT_EQ(api->MAPI_prepareBulk(type), 0) << type;
         EXPECT_EQ(receive ? api->MAPI_requestNextBulk() : api->MAPI_sendNextBulk(), 0) << type;
-        EXPECT_TRUE(runWhileMoving([this] { return m_bulk.ended; })) << type;
+        EXPECT_TRUE(runWhileMoving(
+            [&]
+            {
+                if (meanwhile)
+                    meanwhile();
+                return m_bulk.ended;
+            }))
+            << type;
         (void)api->MAPI_allReceivedBulkProcess();
         QCoreApplication::processEvents();
         (void)api->MAPI_resetSyncReadyFlag();
@@ -380,6 +392,109 @@ TEST_F(EndToEnd, EditsReachTheInstrumentAndItsPanelChangesReachTheEditorWithoutA
     Loopback::waitUntilDelivered();
     QCoreApplication::processEvents();
     EXPECT_EQ(editorSends(), std::vector<Bytes>{}) << "what the editor sent after the change on the panel";
+}
+
+// --- favourites -------------------------------------------------------------------------------------------
+
+// The favourite switch pressed on the instrument's panel, voice after voice of preset bank 1 (63/0), while
+// the voice library on the GUI thread reads the names and flags of those voices and a person clicks another
+// voice's favourite box on and off. The editor takes the instrument's flags on its receive thread: in the end
+// it holds the instrument's last flag of each voice and the person's last click.
+TEST_F(EndToEnd, TheInstrumentsFavouriteFlagsArriveWhileTheLibraryReadsAndSetsFlags)
+{
+    ASSERT_TRUE(waitOnline(1));
+    set(220, 4, 0, 2);
+    constexpr unsigned int kBank = 0; // preset bank 1
+    constexpr unsigned int kVoices = 8;
+    constexpr unsigned int kClicked = 20;
+    constexpr int kRounds = 3; // on, off, on
+    std::atomic<bool> pressed{false};
+    std::thread panel(
+        [&]
+        {
+            for (int round = 0; round < kRounds; ++round)
+                for (unsigned int voice = 0; voice < kVoices; ++voice)
+                    instrument->panel(
+                        [&](CMA::Assistant& core)
+                        {
+                            auto& favorite = core.getCoreModel().additional()->favorite.param8;
+                            (void)favorite.set(63, 0, false);
+                            (void)favorite.set(0, 1, false);
+                            (void)favorite.set(static_cast<unsigned char>(voice), 2, false);
+                            (void)favorite.set(round % 2 == 0 ? 1 : 0, 3, true);
+                        });
+            pressed = true;
+        });
+    bool click = false;
+    // Read into the value it must not keep.
+    const auto flag = [&](unsigned int voice, bool unlike)
+    {
+        bool on = !unlike;
+        EXPECT_EQ(api->MAPI_getVoiceFavoritesFlag(kBank, voice, &on), 0);
+        return on;
+    };
+    const bool settled = ConsoleTest::processEventsUntil(
+        [&]
+        {
+            const bool running = !pressed.load();
+            if (running)
+            {
+                click = !click;
+                EXPECT_EQ(api->MAPI_setVoiceFavoritesFlag(kBank, kClicked, click), 0);
+            }
+            // As the library's bank list reads them: the names of every bank, then each voice's flag.
+            QMap<unsigned int, QMap<unsigned int, QString>> voices;
+            EXPECT_EQ(api->MAPI_getVoiceList(voices), 0);
+            EXPECT_EQ(voices.value(kBank).size(), 128);
+            bool all = true;
+            for (unsigned int voice = 0; voice < kVoices; ++voice)
+            {
+                QString name;
+                EXPECT_EQ(api->MAPI_getVoiceName(kBank, voice, &name), 0);
+                EXPECT_EQ(name, voices.value(kBank).value(voice));
+                all = flag(voice, true) && all;
+            }
+            return !running && all;
+        });
+    panel.join();
+    EXPECT_TRUE(settled) << "the editor did not take the instrument's last flags";
+    EXPECT_EQ(flag(kClicked, click), click) << "the person's last click";
+}
+
+// The names of the user banks a sync brings from the instrument (on the receive thread) while the libraries
+// on the GUI thread read their lists: each list holds the instrument's names in the end.
+TEST_F(EndToEnd, TheUserBanksNamesArriveWhileTheLibrariesReadTheirLists)
+{
+    instrument->run(
+        [](CMA::Assistant& core, BDA::BulkDumpAssistant&)
+        {
+            ContSrv::Work& work = *core.getWork();
+            ASSERT_EQ(work.setContentName(ContSrv::ContType_MultiTemplate, 5, "Named On Board", false),
+                      ContSrv::ContRes_Success);
+            ASSERT_EQ(work.setContentName(ContSrv::ContType_Arpeggio, 3, "Arp Named On Board", false),
+                      ContSrv::ContRes_Success);
+        });
+    QMap<unsigned int, QMap<unsigned int, QString>> voices;
+    QMap<unsigned int, QString> multis;
+    QMap<unsigned int, QString> arpeggios;
+    const auto readLists = [&]
+    {
+        EXPECT_EQ(api->MAPI_getVoiceList(voices), 0);
+        EXPECT_EQ(api->MAPI_getMultiList(multis), 0);
+        EXPECT_EQ(api->MAPI_getArpeggioList(arpeggios), 0);
+        QString name;
+        EXPECT_EQ(api->MAPI_getArpeggioName(8192, &name), 0);
+    };
+    for (const Bulk::BulkType type :
+         {Bulk::kUserNormal1Bulk, Bulk::kUserArpNameBulk, Bulk::kUserMultiNameBulk})
+    {
+        const BulkRun run = runBulk(type, true, readLists);
+        EXPECT_TRUE(run.ended && run.complete) << type;
+    }
+    readLists();
+    EXPECT_EQ(multis.value(5), QStringLiteral("Named On Board"));
+    // The user arpeggios follow the preset ones, from 8192 on.
+    EXPECT_EQ(arpeggios.value(8192 + 3), QStringLiteral("Arp Named On Board"));
 }
 
 // --- bulk -------------------------------------------------------------------------------------------------

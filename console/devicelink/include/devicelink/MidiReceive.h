@@ -25,7 +25,8 @@ class R7QQObject;
 // editor-state reports into the editor's state parameters or bulk requests, drops what must not be applied,
 // and hands the rest to the core (group id 7) through the memory API.
 //
-// Locks: the memory API's recursive mutex guards the reply counts and the bulk-request flags; m_modeMutex
+// Locks: the memory API's recursive mutex guards the reply counts and the bulk-request flags, and is held for
+// the names a names bulk writes into the content catalogues (which the GUI thread reads); m_modeMutex
 // (taken after the memory API's, never the other way round) guards the mode-change counter and flag;
 // m_listMutex (a leaf) the ignore list, the sync-end time and the clock. The dispatcher never calls into the
 // memory API while it holds one of its own.

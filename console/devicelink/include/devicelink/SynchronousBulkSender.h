@@ -22,13 +22,16 @@ class R7QIMemAPI;
 // from every other bulk and sync.
 //
 // Threads: prepare and bulkStart on the caller's thread, sendBulk on the sender's thread, bulkEnded on the
-// thread that ends the bulk. Only the sender's thread takes the sync token (waiting for its release, at most
-// the wait limit), so prepare never waits for it. m_mutex guards the queue, the count of ended bulks and the
-// event loops waiting for an end; it is a leaf: taken inside the memory API's mutex (the bulk's end arrives
-// there), never held while the memory API is called. On the GUI thread bulkStart waits in a local event loop,
-// so that what the bulk posts to the GUI thread (and the token's release) still runs; the end quits that loop
-// through a posted call. Teardown: the destructor ends the sender's wait for the token and then waits for its
-// thread.
+// thread that ends the bulk. The bulk's sync token is the sender's: its thread takes it (waiting for its
+// release, at most the wait limit) and bulkEnded gives it back, so prepare never waits for it. prepare (on
+// the GUI thread, where the main window hears it at once) announces the wait state (waitBulk) holding the
+// token when it is free and gives it back at once: the main window's wait overlay, which takes a free token
+// for the bulk it waits for, leaves this one to the sender.
+// m_mutex guards the queue, the count of ended bulks and the event loops waiting for an end; it is a leaf:
+// taken inside the memory API's mutex (the bulk's end arrives there), never held while the memory API is
+// called. On the GUI thread bulkStart waits in a local event loop, so that what the bulk posts to the GUI
+// thread (and the token's release) still runs; the end quits that loop through a posted call. Teardown: the
+// destructor ends the sender's wait for the token and then waits for its thread.
 class CONSOLE_EXPORT CSynchronousBulkSender : public QThread
 {
     Q_OBJECT
@@ -45,10 +48,10 @@ public:
     explicit CSynchronousBulkSender(R7QIMemAPI* api);
     ~CSynchronousBulkSender() override;
 
-    // Queues one voice and shows the editor's wait state; never waits.
+    // Queues one voice and announces the editor's wait state; never waits.
     void prepare(VoiceBank::Bank bank, int number);
-    // Sends everything queued and blocks the caller until the bulk has ended or the limit has passed. Offline
-    // it drops the queue and returns at once.
+    // Sends everything queued and blocks the caller until the bulk has ended or the limit has passed. With
+    // nothing queued it returns at once; offline it drops the queue, ends the wait state and returns at once.
     void bulkStart();
     // Takes the sync token, then hands the queued voices to the bulk machinery and sends the first block (on
     // the sender's thread). When the token stays taken for the wait limit, or the instrument went offline,

@@ -10,8 +10,11 @@
 // Life: the memory API's initialize creates it after the factory content is registered as in-memory files and
 // hands it to its base, whose terminate deletes it; the destructor tears the core down.
 // Locks: none of its own. The memory API calls it under its recursive mutex; receiveMIDI takes that mutex
-// itself, so that a received value and an edit never interleave on the core's one group-id stack.
-// Failures: every operation that lacks a part of the core answers false, 0, -1 or an empty result.
+// itself, so that a received value and an edit never interleave on the core's one group-id stack. The content
+// work's catalogues (names, and the preset voices' favourite flags) are guarded by that mutex too: the
+// receive worker writes them (a favourite flag, a user bank, a names bulk) while the GUI thread reads them,
+// and a read of a preset entry writes its table's current-element mark. Failures: every operation that lacks
+// a part of the core answers false, 0, -1 or an empty result.
 
 #include <list>
 #include <map>
