@@ -30,18 +30,12 @@ void loadOneMulti(benchmark::State& state)
     ConsoleBench::EditorProcess process;
     R7QIMemAPI* api = process.api();
     R7QAssistant* product = api ? api->MAPI_getR7QAssistant() : nullptr;
-    QByteArray voice;
-    if (!product || api->MAPI_storeVoice(VoiceBank::kNormalUser1, 0) != 0 ||
-        api->MAPI_getBankVoiceParam(voice, VoiceBank::kNormalUser1, 0) != 0 || voice.isEmpty())
+    int filled = product ? ConsoleBench::fillNormalUserBanks(api) : -1;
+    if (filled < 0)
     {
         state.SkipWithError("no memory API with a user voice");
         return;
     }
-    int filled = 0;
-    for (VoiceBank::Bank bank :
-         {VoiceBank::kNormalUser1, VoiceBank::kNormalUser2, VoiceBank::kNormalUser3, VoiceBank::kNormalUser4})
-        for (int number = 0; number < 128; ++number)
-            filled += api->MAPI_setBankVoiceParam("Bench", voice, bank, number) == 0 ? 1 : 0;
     for (int multi = 0; multi < 16; ++multi)
         filled += product->copySong(0, multi) ? 1 : 0;
     // The file as the content server writes one, then the waveforms' bytes behind its chunks.
