@@ -2025,6 +2025,8 @@ struct Row
     int result;         // the load's answer: kFailure, or 1 for a choice not made
     // The box's text for the file's path and bytes; empty: no box.
     std::function<QString(const QString& path, const QByteArray& bytes)> box;
+    // The reason said on standard error beside a box in the loader's own words; null: that of the box.
+    const char* ownBoxReason = nullptr;
 };
 
 QString refusal(const QString& path, const QString& reason)
@@ -2040,6 +2042,20 @@ std::function<QString(const QString&, const QByteArray&)> refusedFor(const char*
 QString noBox(const QString&, const QByteArray&)
 {
     return QString();
+}
+
+// The box of an all-data file without multis, in its own words.
+QString noSongData(const QString&, const QByteArray&)
+{
+    return QStringLiteral("File open error.\nNo song data.");
+}
+
+QByteArray allDataFileWithoutMultis()
+{
+    auto* source = new commands::SongRecordingMemAPI;
+    const QByteArray file = commands::allDataFile(source, false);
+    source->Release();
+    return file;
 }
 
 // The document of a fresh memory API with a user voice stored in user bank 1, as 300 user voices numbered
@@ -2173,11 +2189,14 @@ TEST_P(RefusedFromVoiceMode, LeavesTheModeTheOnlineStateTheCompareAndTheDocument
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0], box);
     }
-    // A refusal of any kind of file says on standard error what its box says, in the same words.
+    // A refusal of any kind of file says on standard error what its box says, in the same words; one whose
+    // box has words of its own says there what the others say.
     const QString unchanged = QStringLiteral("\n\nThe open document is unchanged.");
-    if (box.endsWith(unchanged))
+    if (box.endsWith(unchanged) || row.ownBoxReason)
     {
-        const std::string line = "!!! " + box.chopped(unchanged.size()).toStdString() + "\n";
+        const QString sentence =
+            row.ownBoxReason ? unchanged::refusal(path, QLatin1String(row.ownBoxReason)) : box;
+        const std::string line = "!!! " + sentence.chopped(unchanged.size()).toStdString() + "\n";
         EXPECT_NE(said.find(line), std::string::npos) << said;
         EXPECT_EQ(said.find("was not opened"), said.rfind("was not opened"))
             << "reported more than once: " << said;
@@ -2221,17 +2240,11 @@ INSTANTIATE_TEST_SUITE_P(
         unchanged::Row{"AnAllDataFileWithoutTheChosenMulti", ".T5A", 2, false,
                        unchanged::allDataFileWithTwoMultis, "7 : Seven", commands::kFailure,
                        unchanged::refusedFor("its multi 7 could not be read")},
-        unchanged::Row{"AnAllDataFileWithoutMultis", ".T5A", 2, false,
-                       []
-                       {
-                           auto* source = new commands::SongRecordingMemAPI;
-                           const QByteArray file = commands::allDataFile(source, false);
-                           source->Release();
-                           return file;
-                       },
-                       "", 1,
-                       [](const QString&, const QByteArray&)
-                       { return QStringLiteral("File open error.\nNo song data."); }},
+        unchanged::Row{"AnAllDataFileWithoutMultis", ".T5A", 2, false, unchanged::allDataFileWithoutMultis,
+                       "", 1, unchanged::noSongData, "it holds no multis"},
+        unchanged::Row{"AnAllDataFileWithoutMultisByPath", ".T5A", 2, true,
+                       unchanged::allDataFileWithoutMultis, "", 1, unchanged::noSongData,
+                       "it holds no multis"},
         unchanged::Row{"AnEditorFileCutShortByPath", ".T5E", 0, true, unchanged::halfAnEditorFile, "",
                        commands::kFailure,
                        [](const QString& path, const QByteArray& bytes)
