@@ -3,6 +3,7 @@
 // and the application server, and ended in the order the editor ends them.
 #pragma once
 
+#include <QByteArray>
 #include <QCoreApplication>
 
 #include "BenchSupport.h"
@@ -21,6 +22,22 @@ inline R7QIMemAPI* makeMemoryApi()
     (void)factory->QueryInterface(IID_IMemAPI, &out);
     factory->Release();
     return dynamic_cast<R7QIMemAPI*>(static_cast<IMemAPI*>(out));
+}
+
+// Four full user banks: part 1's voice stored as voice 1 of normal user bank 1, then written to every voice
+// of the four normal user banks. How many of the 512 took it; -1 when no voice was stored.
+inline int fillNormalUserBanks(R7QIMemAPI* api)
+{
+    QByteArray voice;
+    if (api->MAPI_storeVoice(VoiceBank::kNormalUser1, 0) != 0 ||
+        api->MAPI_getBankVoiceParam(voice, VoiceBank::kNormalUser1, 0) != 0 || voice.isEmpty())
+        return -1;
+    int filled = 0;
+    for (VoiceBank::Bank bank :
+         {VoiceBank::kNormalUser1, VoiceBank::kNormalUser2, VoiceBank::kNormalUser3, VoiceBank::kNormalUser4})
+        for (int number = 0; number < 128; ++number)
+            filled += api->MAPI_setBankVoiceParam("Bench", voice, bank, number) == 0 ? 1 : 0;
+    return filled;
 }
 
 // The editor's process for one benchmark: the event-server settings, the application server and, unless asked

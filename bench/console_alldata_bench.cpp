@@ -8,7 +8,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <list>
@@ -19,84 +18,24 @@
 #include "contsrv/Data.h"
 #include "contsrv/ProjectFile.h"
 #include "contsrv/Server.h"
+#include "platform/testsupport/HeapMeter.h"
 #include "r7q/R7QAssistant.h"
 #include "station/StationServer.h"
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define ALLDATA_BENCH_HEAP 1
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*,
-                                                                            std::size_t),
-                                                         void (*freeHook)(const volatile void*));
-extern "C" std::size_t __sanitizer_get_allocated_size(const volatile void* pointer);
-#endif
-
 namespace ConsoleAllDataBench
 {
-
-#ifdef ALLDATA_BENCH_HEAP
-// The heap of the whole process while a step runs: what it holds now and the most it held.
-std::atomic<bool> measuring{false};
-std::atomic<long long> current{0};
-std::atomic<long long> peak{0};
-
-void onAllocation(const volatile void*, std::size_t size)
-{
-    if (!measuring.load(std::memory_order_relaxed))
-        return;
-    const long long now = current.fetch_add(static_cast<long long>(size)) + static_cast<long long>(size);
-    long long seen = peak.load();
-    while (now > seen && !peak.compare_exchange_weak(seen, now))
-    {
-    }
-}
-
-void onRelease(const volatile void* pointer)
-{
-    if (measuring.load(std::memory_order_relaxed) && pointer)
-        current.fetch_sub(static_cast<long long>(__sanitizer_get_allocated_size(pointer)));
-}
-
-// Runs the step and answers the most heap it took beside what was there before.
-template <class Step> long long heapOf(Step step)
-{
-    static const bool installed = __sanitizer_install_malloc_and_free_hooks(&onAllocation, &onRelease) != 0;
-    if (!installed)
-    {
-        step();
-        return -1;
-    }
-    current = 0;
-    peak = 0;
-    measuring = true;
-    step();
-    measuring = false;
-    return peak.load();
-}
-#else
-template <class Step> long long heapOf(Step step)
-{
-    step();
-    return -1;
-}
-#endif
 
 void loadOneMulti(benchmark::State& state)
 {
     ConsoleBench::EditorProcess process;
     R7QIMemAPI* api = process.api();
     R7QAssistant* product = api ? api->MAPI_getR7QAssistant() : nullptr;
-    QByteArray voice;
-    if (!product || api->MAPI_storeVoice(VoiceBank::kNormalUser1, 0) != 0 ||
-        api->MAPI_getBankVoiceParam(voice, VoiceBank::kNormalUser1, 0) != 0 || voice.isEmpty())
+    int filled = product ? ConsoleBench::fillNormalUserBanks(api) : -1;
+    if (filled < 0)
     {
         state.SkipWithError("no memory API with a user voice");
         return;
     }
-    int filled = 0;
-    for (VoiceBank::Bank bank :
-         {VoiceBank::kNormalUser1, VoiceBank::kNormalUser2, VoiceBank::kNormalUser3, VoiceBank::kNormalUser4})
-        for (int number = 0; number < 128; ++number)
-            filled += api->MAPI_setBankVoiceParam("Bench", voice, bank, number) == 0 ? 1 : 0;
     for (int multi = 0; multi < 16; ++multi)
         filled += product->copySong(0, multi) ? 1 : 0;
     // The file as the content server writes one, then the waveforms' bytes behind its chunks.
@@ -140,7 +79,8 @@ void loadOneMulti(benchmark::State& state)
         {
             bool done = false;
             const auto start = std::chrono::steady_clock::now();
-            heap[index] = std::max(heap[index], heapOf([&] { done = step(*product, file, names); }));
+            heap[index] = std::max(
+                heap[index], TestSupport::HeapMeter::peakOf([&] { done = step(*product, file, names); }));
             seconds[index] += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             whole = whole && done;
         }

@@ -33,18 +33,12 @@ void saveAndLoad(benchmark::State& state)
     for (short part = 0; part < 16; ++part)
         (void)api->MAPI_setIndParam(62, 5, part, 10 + part, 0xFFFFFFFFu, IMemAPI::ePostUpdate);
     // Full user banks: every voice of the four normal user banks is part 1's voice.
-    QByteArray voice;
-    if (api->MAPI_storeVoice(VoiceBank::kNormalUser1, 0) != 0 ||
-        api->MAPI_getBankVoiceParam(voice, VoiceBank::kNormalUser1, 0) != 0 || voice.isEmpty())
+    const int userVoices = ConsoleBench::fillNormalUserBanks(api);
+    if (userVoices < 0)
     {
         state.SkipWithError("no user voice");
         return;
     }
-    int userVoices = 0;
-    for (VoiceBank::Bank bank :
-         {VoiceBank::kNormalUser1, VoiceBank::kNormalUser2, VoiceBank::kNormalUser3, VoiceBank::kNormalUser4})
-        for (int number = 0; number < 128; ++number)
-            userVoices += api->MAPI_setBankVoiceParam("Bench", voice, bank, number) == 0 ? 1 : 0;
     if (userVoices != 4 * 128)
     {
         state.SkipWithError("the user banks did not fill");

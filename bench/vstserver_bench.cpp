@@ -258,8 +258,9 @@ BENCHMARK(TheStateTakenToJudgeAnOperation)
     ->Iterations(roundsOf(20))
     ->Unit(benchmark::kMillisecond);
 
-// The part of the plug-in's controller the watch tells: it counts. Any thread.
-class CountingController final : public VstIControllerInterface
+// The plug-in's controller as a host without ports has it: every call answered as such a host answers it.
+// Any thread.
+class PortlessController : public VstIControllerInterface
 {
 public:
     std::vector<VSTiAudioPort::AudioPortInfo>* getAudioPortList() override { return &m_audioPorts; }
@@ -275,12 +276,22 @@ public:
     void changeLatencyTrigger() override {}
     bool isConnectAudioPortHost() override { return false; }
     bool isHostReadyForSetPort() override { return true; }
-    void editorStateChanged() override { ++told; }
-    std::atomic<int> told{0};
+    void editorStateChanged() override {}
+
+protected:
+    ~PortlessController() = default;
 
 private:
     std::vector<VSTiAudioPort::AudioPortInfo> m_audioPorts;
     std::vector<VSTiMidiPort::MidiOutPortInfo> m_midiPorts;
+};
+
+// The part of the plug-in's controller the watch tells: it counts. Any thread.
+class CountingController final : public PortlessController
+{
+public:
+    void editorStateChanged() override { ++told; }
+    std::atomic<int> told{0};
 };
 
 // A drag of a voice value that no host parameter carries (parameter 3 of the first element of part 1's
@@ -447,19 +458,10 @@ BENCHMARK(All225ParametersFromTheInstrumentToTheHost)
 
 // The part of the plug-in's controller the server asks for host values: the host's normalized value over the
 // parameter's range, rounded. Any thread.
-class AutomationController final : public VstIControllerInterface
+class AutomationController final : public PortlessController
 {
 public:
     explicit AutomationController(VstIEditorConnect* server) : m_server(server) {}
-    std::vector<VSTiAudioPort::AudioPortInfo>* getAudioPortList() override { return &m_audioPorts; }
-    void setAudioPortList(const char**) override {}
-    std::vector<VSTiMidiPort::MidiOutPortInfo>* getMidiOutPortList() override { return &m_midiPorts; }
-    void setMidiOutPort(const char*) override {}
-    void editorPartSyncMidiCh(std::uint32_t) override {}
-    void storeUserBank(VoiceBank::Bank, std::int32_t) override {}
-    void setVSTManageParameter(std::uint32_t, std::int32_t) override {}
-    void setInitialStartFileLoad(bool) override {}
-    bool isConnectAudioPort() override { return false; }
     bool isSetVSTValue(std::uint32_t parameterId, double normalized, std::int32_t& editorValue) override
     {
         const std::int32_t minimum = m_server->getParamMin(parameterId);
@@ -468,15 +470,9 @@ public:
             minimum + static_cast<std::int32_t>(std::lround(normalized * double(maximum - minimum)));
         return true;
     }
-    void changeLatencyTrigger() override {}
-    bool isConnectAudioPortHost() override { return false; }
-    bool isHostReadyForSetPort() override { return true; }
-    void editorStateChanged() override {}
 
 private:
     VstIEditorConnect* const m_server;
-    std::vector<VSTiAudioPort::AudioPortInfo> m_audioPorts;
-    std::vector<VSTiMidiPort::MidiOutPortInfo> m_midiPorts;
 };
 
 // The memory API's device proxy for the run: its bytes leave through a transport on the loopback.

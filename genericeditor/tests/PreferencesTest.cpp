@@ -7,12 +7,12 @@
 
 #include <thread>
 
-#include "AllocationMeter.h"
 #include "GenericEditorTestSupport.h"
 #include "PortTestSupport.h"
 #include "genericeditor/CompIMPInitialise.h"
 #include "genericeditor/EditorPrefs.h"
 #include "platform/com/InterfaceIds.h"
+#include "platform/testsupport/HeapMeter.h"
 #include "r7q/R7QIMemAPI.h"
 
 namespace PreferencesTest
@@ -352,9 +352,14 @@ Refusal readMeasured(const QByteArray& bytes)
         EXPECT_EQ(1, target.getProperty(1).toInt());
     Prefs measured(product.api);
     testing::internal::CaptureStderr();
-    refusal.within = AllocationMeter::staysWithin(
-        static_cast<std::size_t>(bytes.size()) + 4096, [&] { (void)readBack(measured, bytes); },
-        &refusal.measured);
+    refusal.within = TestSupport::HeapMeter::staysWithin(
+        static_cast<std::size_t>(bytes.size()) + 4096,
+        [&]
+        {
+            (void)readBack(measured, bytes);
+            return true;
+        },
+        refusal.measured);
     (void)testing::internal::GetCapturedStderr();
     return refusal;
 }

@@ -45,11 +45,21 @@ QStringList headerPieces(const QVariant& header)
     return header.toString().split(QLatin1Char(';'), Qt::SkipEmptyParts);
 }
 
+// The words for a file that was not opened, said on standard error as an error line; answers them.
+QString sayRefusal(const QString& path, const QString& reason)
+{
+    const QString sentence =
+        QStringLiteral("\"%1\" was not opened: %2.").arg(QDir::toNativeSeparators(path), reason);
+    JSTD::JDebug::dumpError("!!! %s\n", sentence.toLocal8Bit().constData());
+    return sentence;
+}
+
 } // namespace docu_save_load
 using docu_save_load::fileErrorText;
 using docu_save_load::headerPieces;
 using docu_save_load::kQuestionButtonWidth;
 using docu_save_load::reactivate;
+using docu_save_load::sayRefusal;
 
 TDocuSaveLoad::TDocuSaveLoad() = default;
 
@@ -387,8 +397,11 @@ int TDocuSaveLoad::DSL_loadFile(QWidget* parentWidget, const QString& path, int 
         }
         return kResultOk;
     }
-    // A load the user abandoned (1) or cancelled has been answered already.
-    if (static_cast<unsigned int>(result) >= 2u && !aborted(result))
+    // A load the user abandoned (1) or cancelled has been answered already; a file the owner refused in a
+    // box of its own (1, with a reason) is still named on standard error as every refused file is.
+    if (result == 1 && !loadFailureReason.isEmpty())
+        (void)sayRefusal(path, loadFailureReason);
+    else if (static_cast<unsigned int>(result) >= 2u && !aborted(result))
     {
         if (loadFailureReason.isEmpty())
             loadFailureReason = QStringLiteral("the file could not be read");
@@ -399,9 +412,7 @@ int TDocuSaveLoad::DSL_loadFile(QWidget* parentWidget, const QString& path, int 
 
 void TDocuSaveLoad::DSL_reportRefusedFile(QWidget* parent, const QString& path, const QString& reason)
 {
-    const QString sentence =
-        QStringLiteral("\"%1\" was not opened: %2.").arg(QDir::toNativeSeparators(path), reason);
-    JSTD::JDebug::dumpError("!!! %s\n", sentence.toLocal8Bit().constData());
+    const QString sentence = sayRefusal(path, reason);
     if (reportLoadFailures)
         showMessageBox(QMessageBox::Warning, parent, DSL_moduleName(),
                        sentence + QStringLiteral("\n\nThe open document is unchanged."));

@@ -32,6 +32,11 @@ const QColor kDisabledHighlightedText(0, 0, 0);
 // grey where they are white while enabled, 6:1 on the bar's dark red (the thin strokes of the smoothed
 // 8-pixel titles reach some 4:1).
 const QColor kMenuBarDisabledText(140, 140, 140);
+// The menu bar's 8-pixel titles in the smoothed outlines of the product font's stand-in draw narrow letters
+// as grey stems two pixels wide, which run into their neighbours ("il" of "File" as one block): two pixels
+// after each letter keep a column of the bar between every two. The Japanese titles, at 10 pixels, keep
+// their spacing.
+constexpr int kMenuBarLetterSpacing = 2;
 
 // The check marks, one character a pixel.
 struct CheckImageRows
@@ -94,6 +99,7 @@ using menu_style::kDisabledText;
 using menu_style::kHighlightedText;
 using menu_style::kItemBackground;
 using menu_style::kMenuBarDisabledText;
+using menu_style::kMenuBarLetterSpacing;
 using menu_style::kPressed;
 using menu_style::kSelected;
 using menu_style::kSeparator;
@@ -207,6 +213,7 @@ MenuBarItemLook CMenuStyle::menuBarItemLook(const QStyleOptionMenuItem& option, 
     look.text = enabled ? QColor(Qt::white) : kMenuBarDisabledText;
     look.label = withoutAmpersands(option.text);
     look.textFlags = Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip | mnemonicFlag(showMnemonics);
+    look.letterSpacing = NS_Utilities::isLanguageJp() ? 0 : kMenuBarLetterSpacing;
     return look;
 }
 
@@ -260,6 +267,9 @@ void CMenuStyle::drawControl(ControlElement element, const QStyleOption* option,
             item->icon.pixmap(iconSize, enabled ? QIcon::Normal : QIcon::Disabled, QIcon::Off);
         if (pixmap.isNull())
         {
+            QFont font = painter->font();
+            font.setLetterSpacing(QFont::AbsoluteSpacing, look.letterSpacing);
+            painter->setFont(font);
             painter->setPen(look.text);
             painter->drawText(item->rect, look.textFlags, look.label);
         }
@@ -328,8 +338,17 @@ QSize CMenuStyle::sizeFromContents(ContentsType type, const QStyleOption* option
                                    const QWidget* widget) const
 {
     if (type == CT_MenuBarItem)
-        return QProxyStyle::sizeFromContents(type, option, QSize(size.width(), std::max(size.height(), 14)),
-                                             widget);
+    {
+        int spacing = 0;
+        if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+            item && item->icon.isNull())
+        {
+            const MenuBarItemLook look = menuBarItemLook(*item, false);
+            spacing = look.letterSpacing * static_cast<int>(look.label.size());
+        }
+        return QProxyStyle::sizeFromContents(
+            type, option, QSize(size.width() + spacing, std::max(size.height(), 14)), widget);
+    }
     return QProxyStyle::sizeFromContents(type, option, size, widget);
 }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "utilities/Helpers.h"
 #include "utilities/MenuStyle.h"
@@ -332,15 +333,55 @@ TEST(MenuStyle, ADisabledMenuBarsTitlesStandOutFromTheirSquaresByAtLeastThreeToO
     }
 }
 
+// The menu bar's titles as the editor draws them: in the menu font's family, which the editor maps to its
+// stand-in DejaVu Sans Condensed, on a 24-pixel bar. Each title's letters stand apart: a column of its square
+// without ink lies between every two of them ("i" and "l" of "File" ran into one grey block).
+TEST(MenuStyle, EveryLetterOfAMenuBarTitleStandsApartFromTheNext)
+{
+    QFont::insertSubstitution(QStringLiteral("Ferrule font 8"), QStringLiteral("DejaVu Sans Condensed"));
+    CMenuStyle style;
+    QMenuBar bar;
+    NS_Utilities::setMenuStyle(&style, &bar);
+    // Each title has four letters.
+    const char* const titles[] = {"&File", "&Edit", "&Bulk", "&Help"};
+    for (const char* title : titles)
+        bar.addMenu(QString::fromLatin1(title));
+    bar.setFixedSize(1014, 24);
+    const QImage image = bar.grab().toImage();
+    QFont::removeSubstitutions(QStringLiteral("Ferrule font 8"));
+    ASSERT_EQ(bar.actions().size(), 4);
+    for (int i = 0; i < 4; ++i)
+    {
+        const QRect square = bar.actionGeometry(bar.actions().at(i));
+        ASSERT_FALSE(square.isEmpty());
+        const QRgb ground = image.pixel(square.topLeft() + QPoint(1, 1));
+        // The runs of columns with ink, left to right, as "#" and ".".
+        std::string columns;
+        int runs = 0;
+        for (int x = square.left(); x <= square.right(); ++x)
+        {
+            bool inked = false;
+            for (int y = square.top(); y <= square.bottom() && !inked; ++y)
+                inked = image.pixel(x, y) != ground;
+            if (inked && (columns.empty() || columns.back() != '#'))
+                ++runs;
+            columns += inked ? '#' : '.';
+        }
+        EXPECT_EQ(runs, 4) << titles[i] << ": " << columns;
+    }
+}
+
+// A menu bar item is at least 14 pixels high inside, and 2 pixels wider for each letter of its title, which
+// it draws 2 pixels apart.
 TEST(MenuStyle, MenuBarItemsAreAtLeast14PixelsHighInside)
 {
     CMenuStyle style;
     const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
-    const QStyleOptionMenuItem option = item("File");
+    const QStyleOptionMenuItem option = item("&File");
     EXPECT_EQ(style.sizeFromContents(QStyle::CT_MenuBarItem, &option, QSize(30, 5), nullptr),
-              fusion->sizeFromContents(QStyle::CT_MenuBarItem, &option, QSize(30, 14), nullptr));
+              fusion->sizeFromContents(QStyle::CT_MenuBarItem, &option, QSize(38, 14), nullptr));
     EXPECT_EQ(style.sizeFromContents(QStyle::CT_MenuBarItem, &option, QSize(30, 20), nullptr),
-              fusion->sizeFromContents(QStyle::CT_MenuBarItem, &option, QSize(30, 20), nullptr));
+              fusion->sizeFromContents(QStyle::CT_MenuBarItem, &option, QSize(38, 20), nullptr));
 }
 
 TEST(SetMenuStyle, PutsTheStyleAndTheLanguagesMenuFont)

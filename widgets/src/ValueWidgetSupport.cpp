@@ -37,7 +37,18 @@ QString trimmedToWidth(QPaintDevice* device, const QFont& font, const QString& t
     qsizetype seen = text.size();
     while (seen > 0 && text.at(seen - 1).isSpace())
         --seen;
-    return NS_Utilities::trimText(device, font, text.left(seen), width, label, Qt::AlignRight);
+    const QString whole = text.left(seen);
+    QString shown = NS_Utilities::trimText(device, font, whole, width, label, Qt::AlignRight);
+    // A text cut after a word ends in the label, not in a blank and then the label ("Initialized…").
+    if (shown != whole && shown.endsWith(label))
+    {
+        const qsizetype cut = shown.size() - label.size();
+        qsizetype kept = cut;
+        while (kept > 0 && shown.at(kept - 1).isSpace())
+            --kept;
+        shown.remove(kept, cut - kept);
+    }
+    return shown;
 }
 
 QString displayText(const TMemProxy& proxy, int tableId, int value)

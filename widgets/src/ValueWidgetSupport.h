@@ -22,7 +22,7 @@ double pointerDragRate(long long range);
 
 // A text shortened to a width with the trim label as the trimming widgets draw it (NS_Utilities::trimText,
 // cutting at the end): its blanks at the end are not seen, so a name padded to its length with them is whole
-// without them.
+// without them, and a text cut after a word has no blank before the label.
 QString trimmedToWidth(QPaintDevice* device, const QFont& font, const QString& text, int width,
                        const QString& label);
 

@@ -164,7 +164,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExpressTrim,
                                                   QString(), QStringLiteral("~")},
                                          // A name padded with blanks to its length is whole without them.
                                          TrimCase{"BlanksAtTheEndAreNotSeen", QStringLiteral("AB      "),
-                                                  QStringLiteral("AB"), QStringLiteral("AB")}),
+                                                  QStringLiteral("AB"), QStringLiteral("AB")},
+                                         // Cut after a word, it ends in the label, not in a blank and then
+                                         // the label.
+                                         TrimCase{"NoBlankBeforeTheLabel", QStringLiteral("AB CDEFGH"),
+                                                  QStringLiteral("AB ~"), QStringLiteral("AB~")}),
                          [](const testing::TestParamInfo<TrimCase>& info) { return info.param.name; });
 
 // Stacking: three elements whose rectangles overlap; the table names which one shows where all three

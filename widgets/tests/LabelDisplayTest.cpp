@@ -228,7 +228,11 @@ TEST_F(LabelDisplay, ATooWideTextIsShortenedToTheWidthWithTheTrimLabelAtItsEnd)
     const QString shortened =
         NS_Utilities::trimText(&page, page.font(), text, 60, QStringLiteral("~"), Qt::AlignRight);
     ASSERT_TRUE(shortened.endsWith(QLatin1Char('~')));
-    EXPECT_EQ(prepared(text, true), prepared(shortened, false));
+    // Cut after a word ("a much ~"), it ends in the word and then the label, without the blank between.
+    QString word = shortened.chopped(1);
+    while (word.endsWith(QLatin1Char(' ')))
+        word.chop(1);
+    EXPECT_EQ(prepared(text, true), prepared(word + QLatin1Char('~'), false)) << shortened.toStdString();
     EXPECT_NE(prepared(text, true), prepared(text, false));
     // A name padded with blanks to its length fits without them: it is drawn whole, without the label.
     EXPECT_EQ(prepared(QStringLiteral("a name") + QString(40, QLatin1Char(' ')), true),

@@ -465,7 +465,8 @@ TEST_F(MixerPartSTest, AStripShowsItsPartsVoiceAndItsInfoText)
 
 // A name of twenty letters too wide for the small mixer's narrow boxes (a part's voice; the multi's, wider,
 // in its widest letters): drawn in its box cut after a whole letter and ending in an ellipsis, never cut
-// through a letter; the label and the info text keep the whole name. A short name is drawn whole.
+// through a letter, and never with a blank before the ellipsis; the label and the info text keep the whole
+// name. A short name is drawn whole.
 TEST_F(MixerPartSTest, ALongNameEndsOnAWholeLetterAndAnEllipsis)
 {
     showMixer();
@@ -478,7 +479,11 @@ TEST_F(MixerPartSTest, ALongNameEndsOnAWholeLetterAndAnEllipsis)
     for (const Case& c :
          {Case{"FEkVoiceCommon/kName", mixer->strip(0)->labelVoiceName,
                QStringLiteral("Warm Mellow Wurlitzr")},
-          Case{"00kMultiCommonName/kName", mixer->labelMultiName, QString(20, QLatin1Char('W'))}})
+          Case{"00kMultiCommonName/kName", mixer->labelMultiName, QString(20, QLatin1Char('W'))},
+          // Cut after its first word: the ellipsis follows the word, with no blank between
+          // ("Uninitialized…").
+          Case{"FEkVoiceCommon/kName", mixer->strip(0)->labelVoiceName,
+               QStringLiteral("Uninitialized Warm")}})
     {
         const IMemAPI::TSingleBaseAddress address = MixerTestSupport::resolve(*api, c.address);
         // The long name, a short one, and the short one padded with blanks to twenty letters as names are
@@ -496,10 +501,15 @@ TEST_F(MixerPartSTest, ALongNameEndsOnAWholeLetterAndAnEllipsis)
                 << c.address << ": \"" << text.toStdString() << "\"";
             const int letters = PagesTestSupport::lettersShownBeforeAnEllipsis(c.label);
             if (cut)
+            {
                 EXPECT_TRUE(letters > 0 && letters < text.size())
                     << c.address << ": \"" << text.toStdString()
                     << "\" is not drawn as whole letters and an ellipsis in its "
                     << c.label->geometry().width() << " pixels";
+                EXPECT_FALSE(letters > 0 && text.at(letters - 1).isSpace())
+                    << c.address << ": \"" << text.left(letters).toStdString()
+                    << "\u2026\" has a blank before its ellipsis";
+            }
             else
                 EXPECT_EQ(letters, text.size())
                     << c.address << ": \"" << text.toStdString() << "\" not whole";

@@ -182,47 +182,45 @@ IMemAPI::TSingleAddress address(short element, short param, short channel)
     return result;
 }
 
-int lettersShownBeforeAnEllipsis(CExpress* label)
+namespace ellipsis_twin
 {
-    const QImage shown = label->doubleBuffer().toImage();
-    CExpress twin(label->host());
+// The label against a twin of its kind showing the text's first letters and an ellipsis without trimming:
+// `picture` draws either, `shownFont` is the font the label draws in.
+template <class Label, class Picture>
+int lettersShownAsTwin(Label* label, Label& twin, const QFont& shownFont, Picture picture)
+{
+    const QImage shown = picture(*label);
     twin.setGeometry(label->geometry());
     twin.setFont(label->font());
     twin.setAlignment(label->alignment());
     twin.setForegroundColor(label->foregroundColor());
     const QString text = label->text();
-    const QFontMetrics metrics(label->shownFont());
+    const QFontMetrics metrics(shownFont);
     for (int letters = static_cast<int>(text.size()); letters >= 0; --letters)
     {
         const QString drawn =
             text.left(letters) + (letters == text.size() ? QString() : QStringLiteral("\u2026"));
         twin.setText(drawn);
-        if (metrics.horizontalAdvance(drawn.trimmed()) <= label->geometry().width() &&
-            twin.doubleBuffer().toImage() == shown)
+        if (metrics.horizontalAdvance(drawn.trimmed()) <= label->geometry().width() && picture(twin) == shown)
             return letters;
     }
     return -1;
 }
+} // namespace ellipsis_twin
+using ellipsis_twin::lettersShownAsTwin;
+
+int lettersShownBeforeAnEllipsis(CExpress* label)
+{
+    CExpress twin(label->host());
+    return lettersShownAsTwin(label, twin, label->shownFont(),
+                              [](CExpress& drawn) { return drawn.doubleBuffer().toImage(); });
+}
 
 int lettersShownBeforeAnEllipsis(CLabelDisplay* label)
 {
-    const QImage shown = label->grab().toImage();
     CLabelDisplay twin(label->parentWidget());
-    twin.setGeometry(label->geometry());
-    twin.setFont(label->font());
-    twin.setAlignment(label->alignment());
-    twin.setForegroundColor(label->foregroundColor());
-    const QString text = label->text();
-    const QFontMetrics metrics(label->font());
-    for (int letters = static_cast<int>(text.size()); letters >= 0; --letters)
-    {
-        const QString drawn =
-            text.left(letters) + (letters == text.size() ? QString() : QStringLiteral("\u2026"));
-        twin.setText(drawn);
-        if (metrics.horizontalAdvance(drawn.trimmed()) <= label->width() && twin.grab().toImage() == shown)
-            return letters;
-    }
-    return -1;
+    return lettersShownAsTwin(label, twin, label->font(),
+                              [](CLabelDisplay& drawn) { return drawn.grab().toImage(); });
 }
 
 } // namespace PagesTestSupport

@@ -550,6 +550,8 @@ int R7QQObject::chooseMultiOfAllData(QByteArray& bytes, int& multi)
     const QString title = tr("Multi data select");
     if (songs.isEmpty())
     {
+        // Its own box, and the common line on standard error (DSL_loadFile).
+        loadFailureReason = QStringLiteral("it holds no multis");
         if (m_showDialogs)
             (void)NS_Utilities::showMessageBox(QMessageBox::Warning, parent, title,
                                                QStringLiteral("File open error.\nNo song data."));

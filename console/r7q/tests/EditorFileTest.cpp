@@ -20,6 +20,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <tuple>
@@ -1831,9 +1832,8 @@ namespace places
 // of the 256 mixing voices, the only places a load that empties the user voices leaves free.
 constexpr unsigned int kPastTheBanks = 0x3F0C00;
 
-// An editor file of the source's document whose user voices are `count` copies of its first stored voice,
-// numbered from `first` on.
-QByteArray withUserVoices(R7QIMemAPI* source, unsigned int first, unsigned int count)
+// The first of the source's stored voices whose data lies in a file (a failure recorded when none does).
+std::optional<ContSrv::_ContentInfo> firstStoredVoice(R7QIMemAPI* source)
 {
     CR7QStorageAssistant* storage = source->MAPI_getR7QAssistant()->storageAssistant();
     std::vector<ContSrv::_ContentInfo> stored;
@@ -1844,10 +1844,14 @@ QByteArray withUserVoices(R7QIMemAPI* source, unsigned int first, unsigned int c
                      [](const ContSrv::_ContentInfo& voice) { return !voice.fileName.empty(); });
     EXPECT_NE(withData, stored.end());
     if (withData == stored.end())
-        return {};
-    std::vector<ContSrv::_ContentInfo> voices(count, *withData);
-    for (unsigned int i = 0; i < count; ++i)
-        voices[i].contentNumber = first + i;
+        return std::nullopt;
+    return *withData;
+}
+
+// An editor file of the source's document with these user voices.
+QByteArray editorFileOf(R7QIMemAPI* source, const std::vector<ContSrv::_ContentInfo>& voices)
+{
+    CR7QStorageAssistant* storage = source->MAPI_getR7QAssistant()->storageAssistant();
     ContSrv::Data out;
     unsigned int result = 0;
     {
@@ -1863,6 +1867,31 @@ QByteArray withUserVoices(R7QIMemAPI* source, unsigned int first, unsigned int c
     }
     return QByteArray(reinterpret_cast<const char*>(out.payloadBytes()),
                       static_cast<qsizetype>(out.payloadSize()));
+}
+
+// An editor file of the source's document whose user voices are `count` copies of its first stored voice,
+// numbered from `first` on.
+QByteArray withUserVoices(R7QIMemAPI* source, unsigned int first, unsigned int count)
+{
+    const std::optional<ContSrv::_ContentInfo> stored = firstStoredVoice(source);
+    if (!stored)
+        return {};
+    std::vector<ContSrv::_ContentInfo> voices(count, *stored);
+    for (unsigned int i = 0; i < count; ++i)
+        voices[i].contentNumber = first + i;
+    return editorFileOf(source, voices);
+}
+
+// An editor file of the source's document whose user voices are these, each with the data of the source's
+// first stored voice.
+QByteArray withVoices(R7QIMemAPI* source, std::vector<ContSrv::_ContentInfo> voices)
+{
+    const std::optional<ContSrv::_ContentInfo> stored = firstStoredVoice(source);
+    if (!stored)
+        return {};
+    for (ContSrv::_ContentInfo& voice : voices)
+        voice.fileName = stored->fileName;
+    return editorFileOf(source, voices);
 }
 
 // Where the number of the user voice entry at `index` lies: the entry chunk's tag, size and entry count,
@@ -1996,6 +2025,8 @@ struct Row
     int result;         // the load's answer: kFailure, or 1 for a choice not made
     // The box's text for the file's path and bytes; empty: no box.
     std::function<QString(const QString& path, const QByteArray& bytes)> box;
+    // The reason said on standard error beside a box in the loader's own words; null: that of the box.
+    const char* ownBoxReason = nullptr;
 };
 
 QString refusal(const QString& path, const QString& reason)
@@ -2011,6 +2042,20 @@ std::function<QString(const QString&, const QByteArray&)> refusedFor(const char*
 QString noBox(const QString&, const QByteArray&)
 {
     return QString();
+}
+
+// The box of an all-data file without multis, in its own words.
+QString noSongData(const QString&, const QByteArray&)
+{
+    return QStringLiteral("File open error.\nNo song data.");
+}
+
+QByteArray allDataFileWithoutMultis()
+{
+    auto* source = new commands::SongRecordingMemAPI;
+    const QByteArray file = commands::allDataFile(source, false);
+    source->Release();
+    return file;
 }
 
 // The document of a fresh memory API with a user voice stored in user bank 1, as 300 user voices numbered
@@ -2144,11 +2189,14 @@ TEST_P(RefusedFromVoiceMode, LeavesTheModeTheOnlineStateTheCompareAndTheDocument
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0], box);
     }
-    // A refusal of any kind of file says on standard error what its box says, in the same words.
+    // A refusal of any kind of file says on standard error what its box says, in the same words; one whose
+    // box has words of its own says there what the others say.
     const QString unchanged = QStringLiteral("\n\nThe open document is unchanged.");
-    if (box.endsWith(unchanged))
+    if (box.endsWith(unchanged) || row.ownBoxReason)
     {
-        const std::string line = "!!! " + box.chopped(unchanged.size()).toStdString() + "\n";
+        const QString sentence =
+            row.ownBoxReason ? unchanged::refusal(path, QLatin1String(row.ownBoxReason)) : box;
+        const std::string line = "!!! " + sentence.chopped(unchanged.size()).toStdString() + "\n";
         EXPECT_NE(said.find(line), std::string::npos) << said;
         EXPECT_EQ(said.find("was not opened"), said.rfind("was not opened"))
             << "reported more than once: " << said;
@@ -2192,17 +2240,11 @@ INSTANTIATE_TEST_SUITE_P(
         unchanged::Row{"AnAllDataFileWithoutTheChosenMulti", ".T5A", 2, false,
                        unchanged::allDataFileWithTwoMultis, "7 : Seven", commands::kFailure,
                        unchanged::refusedFor("its multi 7 could not be read")},
-        unchanged::Row{"AnAllDataFileWithoutMultis", ".T5A", 2, false,
-                       []
-                       {
-                           auto* source = new commands::SongRecordingMemAPI;
-                           const QByteArray file = commands::allDataFile(source, false);
-                           source->Release();
-                           return file;
-                       },
-                       "", 1,
-                       [](const QString&, const QByteArray&)
-                       { return QStringLiteral("File open error.\nNo song data."); }},
+        unchanged::Row{"AnAllDataFileWithoutMultis", ".T5A", 2, false, unchanged::allDataFileWithoutMultis,
+                       "", 1, unchanged::noSongData, "it holds no multis"},
+        unchanged::Row{"AnAllDataFileWithoutMultisByPath", ".T5A", 2, true,
+                       unchanged::allDataFileWithoutMultis, "", 1, unchanged::noSongData,
+                       "it holds no multis"},
         unchanged::Row{"AnEditorFileCutShortByPath", ".T5E", 0, true, unchanged::halfAnEditorFile, "",
                        commands::kFailure,
                        [](const QString& path, const QByteArray& bytes)
@@ -2389,6 +2431,22 @@ QByteArray keeping(const QByteArray& file, int keep)
             put(kept, at + 4, u32(file, at + 4) - cut);
     return kept;
 }
+
+// A host's saved state holding this editor file is refused with these words, and its load changes neither
+// the document nor what surrounds it.
+void expectStateRefused(R7QIMemAPI* api, const QByteArray& file, const QString& why)
+{
+    claims::Target target(api);
+    const claims::Surroundings around = target.surroundings();
+    const refused::Document held = refused::documentOf(api);
+    const QByteArray state = claims::Target::state(file);
+    EXPECT_EQ(api->checkSavedState(state, claims::Target::kStateVersion, QDataStream::BigEndian),
+              QStringLiteral("its document is refused: ") + why);
+    EXPECT_EQ(target.load(state), commands::kFailure);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(refused::documentOf(api) == held);
+    EXPECT_TRUE(target.surroundings() == around);
+}
 } // namespace related_names
 
 // An editor file whose first user-voice entry names 1,500 related files: File > Open and a host's saved state
@@ -2414,18 +2472,7 @@ TEST_F(Commands, AnEditorFileWhoseEntryNamesMoreRelatedFilesThanAnEntryMayIsRefu
     EXPECT_TRUE(refused::documentOf(api) == before);
 
     const QByteArray file = snapshot::fixture("editor-file-many-related-names.T5E");
-    {
-        claims::Target target(api);
-        const claims::Surroundings around = target.surroundings();
-        const refused::Document held = refused::documentOf(api);
-        const QByteArray state = claims::Target::state(file);
-        EXPECT_EQ(api->checkSavedState(state, claims::Target::kStateVersion, QDataStream::BigEndian),
-                  QStringLiteral("its document is refused: ") + why);
-        EXPECT_EQ(target.load(state), commands::kFailure);
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(refused::documentOf(api) == held);
-        EXPECT_TRUE(target.surroundings() == around);
-    }
+    related_names::expectStateRefused(api, file, why);
 
     // One name more than an entry may hold is refused as well; as many as it may hold open.
     EXPECT_EQ(
@@ -2453,39 +2500,6 @@ TEST_F(Commands, AnEditorFileWhoseEntryNamesMoreRelatedFilesThanAnEntryMayIsRefu
 
 namespace related_names
 {
-// An editor file of the source's document whose user voices are these, each with the data of the source's
-// first stored voice.
-QByteArray withVoices(R7QIMemAPI* source, std::vector<ContSrv::_ContentInfo> voices)
-{
-    CR7QStorageAssistant* storage = source->MAPI_getR7QAssistant()->storageAssistant();
-    std::vector<ContSrv::_ContentInfo> stored;
-    EXPECT_EQ(storage->server()->getContentInfoList(ContSrv::ContType_Voice, stored),
-              ContSrv::ContRes_Success);
-    const auto withData =
-        std::find_if(stored.begin(), stored.end(),
-                     [](const ContSrv::_ContentInfo& voice) { return !voice.fileName.empty(); });
-    EXPECT_NE(withData, stored.end());
-    if (withData == stored.end())
-        return {};
-    for (ContSrv::_ContentInfo& voice : voices)
-        voice.fileName = withData->fileName;
-    ContSrv::Data out;
-    unsigned int result = 0;
-    {
-        CEditorProjectFile file(&out, ContSrv::OpenMode_Write, storage->server(), 1, result, storage->core(),
-                                storage->bridge());
-        EXPECT_EQ(file.saveContentData(ContSrv::ContType_Voice, voices), ContSrv::ContRes_Success);
-        for (ContSrv::_ContType type : CEditorProjectFile::kModelTypes)
-            EXPECT_EQ(file.saveModelData(type), ContSrv::ContRes_Success);
-        EXPECT_EQ(file.saveEditorData({static_cast<char>(source->MAPI_isVoiceMode() ? 0 : 5)}),
-                  ContSrv::ContRes_Success);
-        EXPECT_EQ(file.saveFavoriteData({}), ContSrv::ContRes_Success);
-        EXPECT_EQ(file.writeContainer(), ContSrv::ContRes_Success);
-    }
-    return QByteArray(reinterpret_cast<const char*>(out.payloadBytes()),
-                      static_cast<qsizetype>(out.payloadSize()));
-}
-
 ContSrv::_ContentInfo voice(unsigned int number, std::vector<std::string> names)
 {
     ContSrv::_ContentInfo info;
@@ -2559,7 +2573,7 @@ TEST_F(Commands, AnEditorFileNamingManyRelatedFilesOpensAgainAndAgainAndSavesBac
     std::vector<std::string> drumNames;
     for (int i = 1; i <= 73; ++i)
         drumNames.push_back(std::to_string(10000 + i).substr(1) + "-Waveform.wfm");
-    const QByteArray drum = related_names::withVoices(api, {related_names::voice(0x3F2800, drumNames)});
+    const QByteArray drum = places::withVoices(api, {related_names::voice(0x3F2800, drumNames)});
     std::vector<std::string> manyNames;
     for (int i = 0; i < 256; ++i)
         manyNames.push_back("r" + std::to_string(1000000 + i).substr(1));
@@ -2613,9 +2627,9 @@ TEST_F(Commands, AnEditorFileNamingMoreRelatedFilesThanAFileMayOrRepeatingANumbe
         inside.push_back(related_names::voice(
             related_names::bankVoice(i),
             i < 25 ? names : std::vector<std::string>(names.begin(), names.begin() + 32)));
-    const QByteArray everyFile = related_names::withVoices(api, every);
-    const QByteArray repeatingFile = related_names::withVoices(api, repeating);
-    const QByteArray insideFile = related_names::withVoices(api, inside);
+    const QByteArray everyFile = places::withVoices(api, every);
+    const QByteArray repeatingFile = places::withVoices(api, repeating);
+    const QByteArray insideFile = places::withVoices(api, inside);
     ASSERT_EQ(related_names::entryAt(repeatingFile, 0), 364u);
 
     set(api, 50, 12, 5, 21);
@@ -2649,17 +2663,7 @@ TEST_F(Commands, AnEditorFileNamingMoreRelatedFilesThanAFileMayOrRepeatingANumbe
             seam.boxes[0].second,
             QStringLiteral("\"%1\" was not opened: %2.\n\nThe open document is unchanged.").arg(path, why));
         EXPECT_TRUE(refused::documentOf(api) == before);
-
-        claims::Target target(api);
-        const claims::Surroundings around = target.surroundings();
-        const refused::Document held = refused::documentOf(api);
-        const QByteArray state = claims::Target::state(*bytes);
-        EXPECT_EQ(api->checkSavedState(state, claims::Target::kStateVersion, QDataStream::BigEndian),
-                  QStringLiteral("its document is refused: ") + why);
-        EXPECT_EQ(target.load(state), commands::kFailure);
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(refused::documentOf(api) == held);
-        EXPECT_TRUE(target.surroundings() == around);
+        related_names::expectStateRefused(api, *bytes, why);
     }
 
     ASSERT_EQ(refused::open(editor, insideFile), 0);

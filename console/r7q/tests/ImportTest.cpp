@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "ConsoleTestSupport.h"
-#include "HeapMeter.h"
 #include "assistant/Assistant.h"
 #include "contsrv/ContentTypes.h"
 #include "contsrv/Data.h"
@@ -32,6 +31,7 @@
 #include "evtsrv/EventPortManager.h"
 #include "message/CoreModel.h"
 #include "message/SendMessageBridge.h"
+#include "platform/testsupport/HeapMeter.h"
 #include "r7q/ImportFiles.h"
 #include "r7q/R7QAssistant.h"
 #include "r7q/StorageAssistant.h"
@@ -754,7 +754,7 @@ TEST_F(Files, AnAllDataLoadTakesNoCopyOfTheFileBesideTheCallersBytes)
     for (const auto& [step, work] : steps)
     {
         std::string how;
-        EXPECT_TRUE(ConsoleTest::heapStaysWithin(kBound, work, how)) << step << ": " << how;
+        EXPECT_TRUE(TestSupport::HeapMeter::staysWithin(kBound, work, how)) << step << ": " << how;
     }
     EXPECT_EQ(userVoices(), fileVoices);
 }

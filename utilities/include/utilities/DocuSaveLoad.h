@@ -60,7 +60,8 @@ public:
     // Writes the document as the type.
     virtual int DSL_saveViaStream(QDataStream& stream, int type) = 0;
     // Reads a file of the type. A file it refuses changes nothing; it then keeps the reason in
-    // loadFailureReason.
+    // loadFailureReason. It answers 1 where the user abandoned the load, and where it refused the file in a
+    // message box of its own, with the reason kept (DSL_loadFile then names the file on standard error only).
     virtual int DSL_loadViaStream(QDataStream& stream, int type) = 0;
     // 0 when the file may be loaded; this one answers 0.
     virtual int DSL_loadTest(QDataStream& stream, int type);
@@ -76,7 +77,8 @@ public:
     // Loads the file at path as the type, without questions: on success a document of type 0 is erased and
     // named after the file; an import of another type leaves an unnamed document with unsaved changes. A file
     // that cannot be opened, is of another kind or is refused by the owner leaves the document exactly as it
-    // was and is reported (DSL_reportRefusedFile). The int goes to DSL_okToLoad.
+    // was and is reported (DSL_reportRefusedFile; one the owner refused in a box of its own, on standard
+    // error only). The int goes to DSL_okToLoad.
     int DSL_loadFile(QWidget* parent, const QString& path, int type, int unused);
     // Reports a file that was not opened, once, in the same words for every kind of file and every reason:
     // "\"<path>\" was not opened: <reason>." on standard error (as an error line, "!!! " first) and, unless

@@ -53,6 +53,8 @@ struct UTILITIES_EXPORT MenuBarItemLook
     QColor text;
     QString label;
     int textFlags = 0;
+    // Pixels added after each letter of the label, which its square widens by as well.
+    int letterSpacing = 0;
 };
 
 // The widget style of the editor's popup menus and menu bar, in the instrument's dark scheme: dark grey

@@ -613,31 +613,34 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<StateLoadRow>& info) { return info.param.name; });
 
 // A restart still to be asked when the host ends the controller, or takes its handler back, reaches no
-// handler: the host's handler may be gone by then.
-TEST(ControllerRestart, StillToBeAskedIsDroppedWhenTheControllerEnds)
+// handler: the host's handler may be gone by then. Each test starts with a state load inside a host call,
+// whose restart is still to be asked.
+class ControllerRestart : public testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(plugin.start()) << plugin.error();
+        ASSERT_EQ(plugin.plugin.controller()->setComponentHandler(handler), kResultOk);
+        EXPECT_EQ(handler->hostCall([&] { return plugin.plugin.controller()->setComponentState(stream); }),
+                  kResultOk);
+    }
+
     PluginOnTestHost plugin;
-    ASSERT_TRUE(plugin.start()) << plugin.error();
-    auto handler = IPtr<RecordingHandler>::adopt(new RecordingHandler);
-    ASSERT_EQ(plugin.plugin.controller()->setComponentHandler(handler), kResultOk);
-    auto stream = IPtr<MemoryStream>::adopt(new MemoryStream);
-    EXPECT_EQ(handler->hostCall([&] { return plugin.plugin.controller()->setComponentState(stream); }),
-              kResultOk);
+    IPtr<RecordingHandler> handler = IPtr<RecordingHandler>::adopt(new RecordingHandler);
+    IPtr<MemoryStream> stream = IPtr<MemoryStream>::adopt(new MemoryStream);
+};
+
+TEST_F(ControllerRestart, StillToBeAskedIsDroppedWhenTheControllerEnds)
+{
     ASSERT_TRUE(plugin.plugin.terminate());
     plugin.host->pump(100);
     EXPECT_TRUE(handler->calls.empty());
     EXPECT_EQ(plugin.host->runLoop().timerCount(), 0);
 }
 
-TEST(ControllerRestart, StillToBeAskedReachesNoHandlerTheHostTookBack)
+TEST_F(ControllerRestart, StillToBeAskedReachesNoHandlerTheHostTookBack)
 {
-    PluginOnTestHost plugin;
-    ASSERT_TRUE(plugin.start()) << plugin.error();
-    auto handler = IPtr<RecordingHandler>::adopt(new RecordingHandler);
-    ASSERT_EQ(plugin.plugin.controller()->setComponentHandler(handler), kResultOk);
-    auto stream = IPtr<MemoryStream>::adopt(new MemoryStream);
-    EXPECT_EQ(handler->hostCall([&] { return plugin.plugin.controller()->setComponentState(stream); }),
-              kResultOk);
     EXPECT_EQ(plugin.plugin.controller()->setComponentHandler(nullptr), kResultOk);
     plugin.host->pump(100);
     EXPECT_TRUE(handler->calls.empty());

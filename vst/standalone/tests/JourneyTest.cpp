@@ -1026,6 +1026,16 @@ constexpr int kDataSyncAllY = 24 + 187;
 constexpr int kDataSyncBarRow = 24 + 366 + 5;
 const std::string kDataSyncBarFill = "102,77,102";
 
+// Whether the data sync dialog shows in the window: its title's colour along its title's row. The new
+// document's sync dialog has its title there too.
+bool dataSyncDialogShows(WindowWatch& watch, const std::string& window)
+{
+    for (int x = kDataSyncTitleLeft; x <= kDataSyncTitleRight; ++x)
+        if (watch.pixel(window, x, kDataSyncTitleY) == kDataSyncTitleColour)
+            return true;
+    return false;
+}
+
 // Bulk > Data Sync sending every block to the instrument: Ctrl+W while it sends asks at once, and Go on lets
 // it send on (the close is not done later); the window's close button then asks again, and Stop and close
 // stops it and closes.
@@ -1037,15 +1047,7 @@ TEST_F(StandaloneJourney, ACloseDuringADataSyncAsksAtOnceAndFollowsTheAnswer)
     const auto filledTo = [&](int at)
     { return watch.pixel(window, kSyncBarLeft + at, kDataSyncBarRow) == kDataSyncBarFill; };
     // ALL, then START (Return), once the dialog shows.
-    ASSERT_TRUE(pollFor(
-        [&]
-        {
-            for (int x = kDataSyncTitleLeft; x <= kDataSyncTitleRight; ++x)
-                if (watch.pixel(window, x, kDataSyncTitleY) == kDataSyncTitleColour)
-                    return true;
-            return false;
-        },
-        kToolLimitMs))
+    ASSERT_TRUE(pollFor([&] { return dataSyncDialogShows(watch, window); }, kToolLimitMs))
         << report("the data sync dialog");
     ASSERT_TRUE(
         tool({"mousemove", "--window", window, std::to_string(kDataSyncAllX), std::to_string(kDataSyncAllY)}))
@@ -1215,13 +1217,7 @@ TEST_F(StandaloneJourney, ANameTypedAtOnceAfterCtrlSNamesTheSavedFileWholeTenTim
     };
     const auto untitled = [&] { return titleOf(window).rfind("Untitled ", 0) == 0; };
     // The new document's sync dialog has its title where the data sync dialog has.
-    const auto syncDialogShows = [&]
-    {
-        for (int x = kDataSyncTitleLeft; x <= kDataSyncTitleRight; ++x)
-            if (watch.pixel(window, x, kDataSyncTitleY) == kDataSyncTitleColour)
-                return true;
-        return false;
-    };
+    const auto syncDialogShows = [&] { return dataSyncDialogShows(watch, window); };
     for (int save = 1; save <= 10; ++save)
     {
         const std::string step = "save " + std::to_string(save);
@@ -1266,15 +1262,7 @@ TEST_F(StandaloneJourney, ACloseQuestionLeftOpenGoesWhenTheDataSyncEndsAndTheWin
     ASSERT_NO_FATAL_FAILURE(startProgram());
     ASSERT_TRUE(program->waitForOutput(kOnlineLine, kStartLimitMs)) << report("online");
     ASSERT_TRUE(press("ctrl+d"));
-    ASSERT_TRUE(pollFor(
-        [&]
-        {
-            for (int x = kDataSyncTitleLeft; x <= kDataSyncTitleRight; ++x)
-                if (watch.pixel(window, x, kDataSyncTitleY) == kDataSyncTitleColour)
-                    return true;
-            return false;
-        },
-        kToolLimitMs))
+    ASSERT_TRUE(pollFor([&] { return dataSyncDialogShows(watch, window); }, kToolLimitMs))
         << report("the data sync dialog");
     for (const auto& [x, y] : clearAndSend)
         ASSERT_TRUE(

@@ -177,8 +177,10 @@ TEST_F(StandaloneWindowEvents, WhatAWidgetOfTheEditorHadIsNotHandedToTheViewAgai
     delete field;
 }
 
-// An editor not ready yet: a menu bar of the editor's, disabled, in the view's container.
-class StandaloneKeysBeforeTheEditorIsReady : public StandaloneWindowEvents
+// The window's keys held on their way to the editor: the window as its own class, with a shortcut of its own
+// (F1, as the editor's menus have theirs) that notes in `order` when it fires. The window is active until the
+// test ends.
+class StandaloneHeldKeys : public StandaloneWindowEvents
 {
 protected:
     void SetUp() override
@@ -187,24 +189,43 @@ protected:
         if (HasFatalFailure())
             return;
         main = static_cast<VSTMainWindow*>(window);
+    }
+    void TearDown() override
+    {
+        QApplication::setActiveWindow(nullptr);
+        StandaloneWindowEvents::TearDown();
+    }
+    void addHelpShortcut()
+    {
+        help = new QAction(main);
+        help->setShortcut(QKeySequence(Qt::Key_F1));
+        QObject::connect(help, &QAction::triggered, main, [this] { order.push_back("F1 shortcut"); });
+        main->addAction(help);
+    }
+
+    VSTMainWindow* main = nullptr;
+    QAction* help = nullptr;
+    std::vector<std::string> order;
+};
+
+// An editor not ready yet: a menu bar of the editor's, disabled, in the view's container.
+class StandaloneKeysBeforeTheEditorIsReady : public StandaloneHeldKeys
+{
+protected:
+    void SetUp() override
+    {
+        StandaloneHeldKeys::SetUp();
+        if (HasFatalFailure())
+            return;
         bar = new QMenuBar(main->viewContainer());
         bar->setEnabled(false);
         bar->show();
         QObject::connect(main, &VSTMainWindow::editorReady, main, [this] { ++readyTold; });
         main->holdKeysUntilReady();
         QApplication::processEvents();
-        // A shortcut of the window, as the editor's menus have theirs.
-        help = new QAction(main);
-        help->setShortcut(QKeySequence(Qt::Key_F1));
-        QObject::connect(help, &QAction::triggered, main, [this] { order.push_back("F1 shortcut"); });
-        main->addAction(help);
+        addHelpShortcut();
         QApplication::setActiveWindow(main);
         journal.clear();
-    }
-    void TearDown() override
-    {
-        QApplication::setActiveWindow(nullptr);
-        StandaloneWindowEvents::TearDown();
     }
     void type(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = QString())
     {
@@ -214,11 +235,8 @@ protected:
         QApplication::sendEvent(main, &release);
     }
 
-    VSTMainWindow* main = nullptr;
     QMenuBar* bar = nullptr;
-    QAction* help = nullptr;
     int readyTold = 0;
-    std::vector<std::string> order;
 };
 
 TEST_F(StandaloneKeysBeforeTheEditorIsReady, AreHeldAndHandedOnInOrderOnceTheMenuBarIsEnabled)
@@ -347,28 +365,19 @@ TEST_F(StandaloneKeysBeforeTheEditorIsReady, TheWindowEndingWithKeysHeldEndsClea
 // the window): the keys typed meanwhile are held, none reaching the editor; the modal dialog that then takes
 // the activation gets them in order in its focus widget (a save dialog's name field), and none is handed on
 // after it.
-class StandaloneKeysForACommandsDialog : public StandaloneWindowEvents
+class StandaloneKeysForACommandsDialog : public StandaloneHeldKeys
 {
 protected:
     void SetUp() override
     {
-        StandaloneWindowEvents::SetUp();
+        StandaloneHeldKeys::SetUp();
         if (HasFatalFailure())
             return;
-        main = static_cast<VSTMainWindow*>(window);
         main->show();
         QApplication::setActiveWindow(main);
         ASSERT_TRUE(StandaloneTest::waitFor([&] { return main->editorIsReady() && main->heldKeys() == 0; }));
-        help = new QAction(main);
-        help->setShortcut(QKeySequence(Qt::Key_F1));
-        QObject::connect(help, &QAction::triggered, main, [this] { order.push_back("F1 shortcut"); });
-        main->addAction(help);
+        addHelpShortcut();
         journal.clear();
-    }
-    void TearDown() override
-    {
-        QApplication::setActiveWindow(nullptr);
-        StandaloneWindowEvents::TearDown();
     }
     void type(QWidget* to, int key, const QString& text = QString())
     {
@@ -398,10 +407,6 @@ protected:
         QDialog dialog;
         QLineEdit* field = nullptr;
     };
-
-    VSTMainWindow* main = nullptr;
-    QAction* help = nullptr;
-    std::vector<std::string> order;
 };
 
 TEST_F(StandaloneKeysForACommandsDialog, AreHeldAndHandedInOrderToTheModalDialogThatTakesTheActivation)

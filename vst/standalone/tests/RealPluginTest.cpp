@@ -16,6 +16,7 @@
 
 #include <dlfcn.h>
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -137,6 +138,37 @@ protected:
                         widget->windowTitle().toStdString() + "\"";
         return text;
     }
+    // Waits for the editor's window and for the start's synchronisation to end (online, its dialog closed),
+    // then answers the product's memory API: what a test does after it comes after the start.
+    R7QIMemAPI* startedEditor()
+    {
+        R7QIMemAPI* api = nullptr;
+        [&]
+        {
+            ASSERT_TRUE(StandaloneTest::waitFor([&] { return shownMainEditorWindow() != nullptr; }));
+            ASSERT_TRUE(StandaloneTest::waitFor(
+                [&] { return StandaloneTest::startSynchronisationEnded((*host)->mainWindow()); }, 60000))
+                << "online " << online() << shownWindows();
+            api = productMemoryApi();
+            ASSERT_NE(api, nullptr);
+        }();
+        return api;
+    }
+    // The synchronisation manager set to bring these settings from the instrument, as the data sync dialog
+    // sets it; null (a failure recorded) without one.
+    static CAutoSyncManager* syncFromInstrument(R7QIMemAPI* api,
+                                                std::initializer_list<CSyncManager::SettingIndex> settings)
+    {
+        CAutoSyncManager* sync = api->MAPI_getAutoSyncManager();
+        EXPECT_NE(sync, nullptr);
+        if (sync)
+            for (const CSyncManager::SettingIndex index : settings)
+            {
+                sync->syncSettings[index].enabled = true;
+                sync->syncSettings[index].direction = R7QEditorMidi::kSyncFromInstrument;
+            }
+        return sync;
+    }
     std::optional<std::vector<char>> editorState() const
     {
         auto stream = IPtr<MemoryStream>::adopt(new MemoryStream);
@@ -170,14 +202,9 @@ TEST_F(StandaloneRealPlugin, ShowsTheMainEditorAndComesOnlineWithTheSimulatedIns
     // The user starts a synchronisation from the instrument (as the data sync dialog does).
     R7QIMemAPI* api = productMemoryApi();
     ASSERT_NE(api, nullptr);
-    CAutoSyncManager* sync = api->MAPI_getAutoSyncManager();
+    CAutoSyncManager* sync = syncFromInstrument(
+        api, {CSyncManager::kSettingGlobal, CSyncManager::kSettingCurrent, CSyncManager::kSettingVoices});
     ASSERT_NE(sync, nullptr);
-    for (const CSyncManager::SettingIndex index :
-         {CSyncManager::kSettingGlobal, CSyncManager::kSettingCurrent, CSyncManager::kSettingVoices})
-    {
-        sync->syncSettings[index].enabled = true;
-        sync->syncSettings[index].direction = R7QEditorMidi::kSyncFromInstrument;
-    }
     ASSERT_TRUE(sync->start());
     EXPECT_TRUE(StandaloneTest::waitFor([&] { return online() == 2; }, 120000))
         << "online " << online() << shownWindows();
@@ -236,11 +263,8 @@ TEST_F(StandaloneRealPlugin, AKeyReachesTheFocusedWidgetOfTheEditorAtMostOnceWhe
 
 TEST_F(StandaloneRealPlugin, ADamagedEditorFileShowsTheLoadErrorAndChangesNothing)
 {
-    ASSERT_TRUE(StandaloneTest::waitFor([&] { return shownMainEditorWindow() != nullptr; }));
-    // The start's synchronisation ends first (online, its dialog closed): the file comes after the start.
-    ASSERT_TRUE(StandaloneTest::waitFor(
-        [&] { return StandaloneTest::startSynchronisationEnded((*host)->mainWindow()); }, 60000))
-        << "online " << online() << shownWindows();
+    // The start's synchronisation ends first: the file comes after the start.
+    ASSERT_NE(startedEditor(), nullptr);
     QTemporaryDir folder;
     const QString path = folder.path() + QStringLiteral("/Damaged.T5E");
     {
@@ -293,11 +317,7 @@ bool closeWouldAsk(R7QQObject& editor, RecordingSeam& seam)
 // the close's question counts it, again after an edit, and not after Save.
 TEST_F(StandaloneRealPlugin, TheTitleMarksUnsavedEditsExactlyWhenClosingWouldAskToSaveThem)
 {
-    ASSERT_TRUE(StandaloneTest::waitFor([&] { return shownMainEditorWindow() != nullptr; }));
-    ASSERT_TRUE(StandaloneTest::waitFor(
-        [&] { return StandaloneTest::startSynchronisationEnded((*host)->mainWindow()); }, 60000))
-        << "online " << online() << shownWindows();
-    R7QIMemAPI* api = productMemoryApi();
+    R7QIMemAPI* api = startedEditor();
     ASSERT_NE(api, nullptr);
     R7QQObject* editor = api->editorObject();
     QWidget* window = (*host)->mainWindow();
@@ -354,11 +374,7 @@ TEST_F(StandaloneRealPlugin, TheTitleMarksUnsavedEditsExactlyWhenClosingWouldAsk
 // the open document stays.
 TEST_F(StandaloneRealPlugin, AFileHandedToTheProgramOpensInEitherCaseOrIsRefusedInWords)
 {
-    ASSERT_TRUE(StandaloneTest::waitFor([&] { return shownMainEditorWindow() != nullptr; }));
-    ASSERT_TRUE(StandaloneTest::waitFor(
-        [&] { return StandaloneTest::startSynchronisationEnded((*host)->mainWindow()); }, 60000))
-        << "online " << online() << shownWindows();
-    R7QIMemAPI* api = productMemoryApi();
+    R7QIMemAPI* api = startedEditor();
     ASSERT_NE(api, nullptr);
     QWidget* window = (*host)->mainWindow();
     QTemporaryDir folder;
@@ -402,21 +418,12 @@ TEST_F(StandaloneRealPlugin, AFileHandedToTheProgramOpensInEitherCaseOrIsRefused
 // stops it (ended below 100 %) and closes.
 TEST_F(StandaloneRealPlugin, ACloseWhileASyncRunsAsksAtOnceAndStopsItOnlyWhenToldTo)
 {
-    ASSERT_TRUE(StandaloneTest::waitFor([&] { return shownMainEditorWindow() != nullptr; }));
-    ASSERT_TRUE(StandaloneTest::waitFor(
-        [&] { return StandaloneTest::startSynchronisationEnded((*host)->mainWindow()); }, 60000))
-        << "online " << online() << shownWindows();
-    R7QIMemAPI* api = productMemoryApi();
+    R7QIMemAPI* api = startedEditor();
     ASSERT_NE(api, nullptr);
-    CAutoSyncManager* sync = api->MAPI_getAutoSyncManager();
-    ASSERT_NE(sync, nullptr);
     // The instrument's voices too: the synchronisation runs for seconds.
-    for (const CSyncManager::SettingIndex index :
-         {CSyncManager::kSettingGlobal, CSyncManager::kSettingCurrent, CSyncManager::kSettingVoices})
-    {
-        sync->syncSettings[index].enabled = true;
-        sync->syncSettings[index].direction = R7QEditorMidi::kSyncFromInstrument;
-    }
+    CAutoSyncManager* sync = syncFromInstrument(
+        api, {CSyncManager::kSettingGlobal, CSyncManager::kSettingCurrent, CSyncManager::kSettingVoices});
+    ASSERT_NE(sync, nullptr);
     std::vector<int> ends;
     QObject watcher;
     QObject::connect(sync, &CSyncManager::syncAbort, &watcher, [&](int percent) { ends.push_back(percent); });
@@ -446,20 +453,11 @@ TEST_F(StandaloneRealPlugin, ACloseWhileASyncRunsAsksAtOnceAndStopsItOnlyWhenTol
 // closes.
 TEST_F(StandaloneRealPlugin, ACloseQuestionLeftOpenGoesWhenTheSyncEndsAndTheWindowThenCloses)
 {
-    ASSERT_TRUE(StandaloneTest::waitFor([&] { return shownMainEditorWindow() != nullptr; }));
-    ASSERT_TRUE(StandaloneTest::waitFor(
-        [&] { return StandaloneTest::startSynchronisationEnded((*host)->mainWindow()); }, 60000))
-        << "online " << online() << shownWindows();
-    R7QIMemAPI* api = productMemoryApi();
+    R7QIMemAPI* api = startedEditor();
     ASSERT_NE(api, nullptr);
-    CAutoSyncManager* sync = api->MAPI_getAutoSyncManager();
+    CAutoSyncManager* sync =
+        syncFromInstrument(api, {CSyncManager::kSettingGlobal, CSyncManager::kSettingCurrent});
     ASSERT_NE(sync, nullptr);
-    for (const CSyncManager::SettingIndex index :
-         {CSyncManager::kSettingGlobal, CSyncManager::kSettingCurrent})
-    {
-        sync->syncSettings[index].enabled = true;
-        sync->syncSettings[index].direction = R7QEditorMidi::kSyncFromInstrument;
-    }
     std::vector<int> stops;
     QObject watcher;
     QObject::connect(sync, &CSyncManager::syncAbort, &watcher,

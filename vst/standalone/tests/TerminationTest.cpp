@@ -448,6 +448,31 @@ std::vector<std::string> folderNames(const QString& path)
     return names;
 }
 
+// A folder shared by a death test and its child, which runs the test again from its start: the parent makes
+// it and names it in the environment variable; the child finds it there.
+class FolderSharedWithTheChild
+{
+public:
+    explicit FolderSharedWithTheChild(const char* variable)
+        : m_path(QString::fromLocal8Bit(qgetenv(variable)))
+    {
+        if (!m_path.isEmpty())
+            return;
+        m_made = std::make_unique<QTemporaryDir>();
+        if (!m_made->isValid())
+            return;
+        m_path = m_made->path();
+        m_shared = std::make_unique<TestSupport::ScopedEnvironment>(variable, m_path.toStdString());
+    }
+    // Empty when the parent could not make it.
+    const QString& path() const { return m_path; }
+
+private:
+    QString m_path;
+    std::unique_ptr<QTemporaryDir> m_made;
+    std::unique_ptr<TestSupport::ScopedEnvironment> m_shared;
+};
+
 // The last resort while a save hangs, with its temporary file made: the save the end makes of an untitled
 // document (to a recovery file), and the user's own save of a document with a file of its own, which hung
 // before the signal came. The program ends with exit code 1 and says that the edits being saved were not;
@@ -456,18 +481,9 @@ std::vector<std::string> folderNames(const QString& path)
 TEST(StandaloneTermination, TheLastResortRemovesTheTemporaryFileOfAHungSaveAndSaysTheEditsWereNotSaved)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    // The child runs this test again from its start: it takes the parent's folder through the environment.
-    const char* kFolderVariable = "TARNLOW_TEST_LAST_RESORT_FOLDER";
-    std::unique_ptr<QTemporaryDir> made;
-    std::unique_ptr<TestSupport::ScopedEnvironment> shared;
-    QString folder = QString::fromLocal8Bit(qgetenv(kFolderVariable));
-    if (folder.isEmpty())
-    {
-        made = std::make_unique<QTemporaryDir>();
-        ASSERT_TRUE(made->isValid());
-        folder = made->path();
-        shared = std::make_unique<TestSupport::ScopedEnvironment>(kFolderVariable, folder.toStdString());
-    }
+    const FolderSharedWithTheChild shared("TARNLOW_TEST_LAST_RESORT_FOLDER");
+    const QString& folder = shared.path();
+    ASSERT_FALSE(folder.isEmpty());
     const QString data = folder + QStringLiteral("/data");
     const QString recovery = data + QStringLiteral("/TarnlowEditor/recovery");
     const QString own = folder + QStringLiteral("/own/Song.T5E");
@@ -532,18 +548,9 @@ TEST(StandaloneTermination, TheLastResortRemovesTheTemporaryFileOfAHungSaveAndSa
 TEST(StandaloneTermination, TheLastResortDuringTheFolderFlushAfterTheRenameSaysTheEditsWereSaved)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    // The child runs this test again from its start: it takes the parent's folder through the environment.
-    const char* kFolderVariable = "TARNLOW_TEST_FOLDER_FLUSH_FOLDER";
-    std::unique_ptr<QTemporaryDir> made;
-    std::unique_ptr<TestSupport::ScopedEnvironment> shared;
-    QString folder = QString::fromLocal8Bit(qgetenv(kFolderVariable));
-    if (folder.isEmpty())
-    {
-        made = std::make_unique<QTemporaryDir>();
-        ASSERT_TRUE(made->isValid());
-        folder = made->path();
-        shared = std::make_unique<TestSupport::ScopedEnvironment>(kFolderVariable, folder.toStdString());
-    }
+    const FolderSharedWithTheChild shared("TARNLOW_TEST_FOLDER_FLUSH_FOLDER");
+    const QString& folder = shared.path();
+    ASSERT_FALSE(folder.isEmpty());
     const QString recovery = folder + QStringLiteral("/data/TarnlowEditor/recovery");
     TestSupport::ScopedEnvironment dataHome("XDG_DATA_HOME",
                                             (folder + QStringLiteral("/data")).toStdString());
@@ -577,17 +584,9 @@ TEST(StandaloneTermination, TheLastResortDuringTheFolderFlushAfterTheRenameSaysT
 TEST(StandaloneTermination, AnExitThatHangsAfterASecondSignalIsStillEndedByTheLastResort)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const char* kFolderVariable = "TARNLOW_TEST_HUNG_EXIT_FOLDER";
-    std::unique_ptr<QTemporaryDir> made;
-    std::unique_ptr<TestSupport::ScopedEnvironment> shared;
-    QString folder = QString::fromLocal8Bit(qgetenv(kFolderVariable));
-    if (folder.isEmpty())
-    {
-        made = std::make_unique<QTemporaryDir>();
-        ASSERT_TRUE(made->isValid());
-        folder = made->path();
-        shared = std::make_unique<TestSupport::ScopedEnvironment>(kFolderVariable, folder.toStdString());
-    }
+    const FolderSharedWithTheChild shared("TARNLOW_TEST_HUNG_EXIT_FOLDER");
+    const QString& folder = shared.path();
+    ASSERT_FALSE(folder.isEmpty());
     const QString own = folder + QStringLiteral("/Song.T5E");
     EXPECT_EXIT(
         {
@@ -797,10 +796,10 @@ struct EndCase
     const char* name;
     // The document's own file (in a folder of its own), without its extension; empty: untitled.
     QString ownName;
-    bool removeOwnFolder;
-    bool transferHoldsTheLink;
+    bool removeOwnFolder = false;
+    bool transferHoldsTheLink = false;
     // The user's data folder lies under a plain file, so the recovery folder cannot be made.
-    bool recoveryFolderFails;
+    bool recoveryFolderFails = false;
     // The value the edit gives part 1's volume, which the file must hold.
     int volume;
     // What holds the edits: the own file, a recovery file whose name begins with recoveryNameStart, or none.
@@ -1123,22 +1122,14 @@ INSTANTIATE_TEST_SUITE_P(Ends, StandaloneTerminationOfTheEditor,
                                          // Saved as "Beside.t5e" beside another "Beside.T5E".
                                          EndCase{.name = "TheOwnFileInLowerCaseBesideAnotherInUpperCase",
                                                  .ownName = QStringLiteral("Beside"),
-                                                 .removeOwnFolder = false,
-                                                 .transferHoldsTheLink = false,
-                                                 .recoveryFolderFails = false,
                                                  .volume = 88,
                                                  .leaves = EndCase::kOwnFile,
-                                                 .recoveryNameStart = QString(),
                                                  .ownExtension = QStringLiteral(".t5e"),
                                                  .anotherSongBeside = true},
                                          EndCase{.name = "SighupKeepsTheEditsInTheDocumentsOwnFile",
                                                  .ownName = QStringLiteral("Hung up"),
-                                                 .removeOwnFolder = false,
-                                                 .transferHoldsTheLink = false,
-                                                 .recoveryFolderFails = false,
                                                  .volume = 77,
                                                  .leaves = EndCase::kOwnFile,
-                                                 .recoveryNameStart = QString(),
                                                  .signal = EndCase::Signal::kHup}),
                          [](const testing::TestParamInfo<EndCase>& info)
                          { return std::string(info.param.name); });

@@ -28,7 +28,6 @@
 #include "memapi/ParamInfo.h"
 #include "memapi/PreferencesBlock.h"
 #include "message/CoreModel.h"
-#include "platform/midi/MidiLoopback.h"
 #include "platform/testsupport/FakeHostView.h"
 #include "r7q/R7QIMemAPI.h"
 #include "siminstrument/SimInstrument.h"
@@ -37,7 +36,6 @@
 namespace product_test
 {
 
-namespace Loopback = Platform::MidiLoopback;
 using ServerTest::CallRecord;
 using ServerTest::Log;
 using ServerTest::ManualClock;
@@ -71,16 +69,7 @@ protected:
     // One server for the suite: each starts a whole editor. Every test leaves it as a plug-in host's.
     static void SetUpTestSuite()
     {
-        ASSERT_TRUE(Loopback::active()) << "the tests run with TARNLOW_MIDI_DRIVER=loopback";
-        SimInstrument::Settings settings;
-        settings.model = 'B';
-        settings.heartbeatInterval = std::chrono::milliseconds(100);
-        s_instrument = new SimInstrument::Instrument(settings);
-        testing::internal::CaptureStderr();
-        s_server = new CVSTEditorConnect;
-        const std::int32_t initialized = s_server->initialize();
-        testing::internal::GetCapturedStderr();
-        ASSERT_EQ(initialized, 0);
+        ASSERT_NO_FATAL_FAILURE(ServerTest::startProduct(s_instrument, s_server));
     }
     static void TearDownTestSuite()
     {

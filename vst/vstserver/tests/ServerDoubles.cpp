@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
 
 #include "VSTEditorConnect.h"
 #include "genericeditor/CompIMPInitialise.h"
 #include "platform/com/InterfaceIds.h"
+#include "platform/midi/MidiLoopback.h"
+#include "siminstrument/SimInstrument.h"
 
 namespace ServerTest
 {
@@ -536,6 +539,20 @@ CVSTEditorConnect* RecordingServerScope::makeServer()
     auto* server = new CVSTEditorConnect;
     testing::internal::GetCapturedStderr();
     return server;
+}
+
+void startProduct(SimInstrument::Instrument*& instrument, CVSTEditorConnect*& server)
+{
+    ASSERT_TRUE(Platform::MidiLoopback::active()) << "the tests run with TARNLOW_MIDI_DRIVER=loopback";
+    SimInstrument::Settings settings;
+    settings.model = 'B';
+    settings.heartbeatInterval = std::chrono::milliseconds(100);
+    instrument = new SimInstrument::Instrument(settings);
+    testing::internal::CaptureStderr();
+    server = new CVSTEditorConnect;
+    const std::int32_t initialized = server->initialize();
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(initialized, 0);
 }
 
 } // namespace ServerTest

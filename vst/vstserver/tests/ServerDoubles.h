@@ -21,6 +21,10 @@
 #include "vstapi/EditorConnect.h"
 
 class CVSTEditorConnect;
+namespace SimInstrument
+{
+class Instrument;
+}
 
 namespace ServerTest
 {
@@ -247,5 +251,11 @@ private:
     QTemporaryDir m_tree;
     std::unique_ptr<TestSupport::ScopedEnvironment> m_root;
 };
+
+// A test suite's whole product: a simulated Tarnlow B on the loopback driver, its heartbeat every 100 ms, and
+// the product's editor server, initialised (its start-up words kept off the test's output). A failure is
+// recorded, and what could not be made is left null. The suite deletes the instrument and releases the
+// server.
+void startProduct(SimInstrument::Instrument*& instrument, CVSTEditorConnect*& server);
 
 } // namespace ServerTest

@@ -23,7 +23,6 @@
 #include "assistant/Assistant.h"
 #include "cma/AdditionalModel.h"
 #include "message/CoreModel.h"
-#include "platform/midi/MidiLoopback.h"
 #include "platform/testsupport/FakeHostView.h"
 #include "r7q/R7QIMemAPI.h"
 #include "siminstrument/SimInstrument.h"
@@ -76,12 +75,16 @@ public:
     RecordingController controller{log};
 };
 
-struct StepRow
+// A row of a table of the tests below: what the test does with its fixture, and how often the host is then
+// told that the saved state changed.
+template <class Fixture> struct TellRow
 {
     const char* name;
-    std::function<void(Steps&)> run;
+    std::function<void(Fixture&)> run;
     int told;
 };
+
+using StepRow = TellRow<Steps>;
 
 class StepTable : public Steps, public testing::WithParamInterface<StepRow>
 {
@@ -241,8 +244,6 @@ TEST_F(Steps, TheHostsLoadIsNoChange)
 
 // --- the roads, over the real component with the simulated instrument -------------------------------------
 
-namespace Loopback = Platform::MidiLoopback;
-
 // The main editor add-on's window (its class id and entry), when it is open.
 const QUuid kMainEditorClass(QStringLiteral("{95304B36-33F5-4803-B8D7-8DFFC9E2C22B}"));
 
@@ -252,16 +253,7 @@ public:
     // One editor for the suite, its ports on the instrument's and its main window open in a host's view.
     static void SetUpTestSuite()
     {
-        ASSERT_TRUE(Loopback::active()) << "the tests run with TARNLOW_MIDI_DRIVER=loopback";
-        SimInstrument::Settings settings;
-        settings.model = 'B';
-        settings.heartbeatInterval = std::chrono::milliseconds(100);
-        s_instrument = new SimInstrument::Instrument(settings);
-        testing::internal::CaptureStderr();
-        s_server = new CVSTEditorConnect;
-        const std::int32_t initialized = s_server->initialize();
-        testing::internal::GetCapturedStderr();
-        ASSERT_EQ(initialized, 0);
+        ASSERT_NO_FATAL_FAILURE(ServerTest::startProduct(s_instrument, s_server));
         // The standalone program's server takes the instrument's ports from the MIDI layer. Heard, the editor
         // stays offline (a user bank's voice written online waits for the instrument's bulk handshake, which
         // is not what is looked at here) unless a step needs it online.
@@ -403,12 +395,7 @@ SimInstrument::Instrument* Roads::s_instrument = nullptr;
 CVSTEditorConnect* Roads::s_server = nullptr;
 TestSupport::FakeHostView* Roads::s_view = nullptr;
 
-struct RoadRow
-{
-    const char* name;
-    std::function<void(Roads&)> run;
-    int told;
-};
+using RoadRow = TellRow<Roads>;
 
 class RoadTable : public Roads, public testing::WithParamInterface<RoadRow>
 {

@@ -434,31 +434,32 @@ bool readCatalogue(const std::string& path, std::vector<_ContentInfo>& records)
     return true;
 }
 
-// The first record naming more related files than a content may hold; records.size() when none does.
-std::size_t firstOverlong(const std::vector<_ContentInfo>& records)
+// The records of a catalogue to reload, read whole (readCatalogue) and each naming no more related files than
+// a content may hold: ContRes_Success, ContRes_ReadError, or ContRes_BadFileFormat with the first record that
+// names more named on the error output.
+unsigned int readReloadable(const std::string& path, std::vector<_ContentInfo>& records)
 {
+    if (!readCatalogue(path, records))
+        return ContRes_ReadError;
     for (std::size_t i = 0; i < records.size(); ++i)
         if (records[i].relatedFiles.size() > RelatedFiles_Max)
-            return i;
-    return records.size();
+        {
+            JSTD::JDebug::dumpError(kNotReloaded, path.c_str(), i, records[i].contentNumber,
+                                    "names more related files than a content may");
+            return ContRes_BadFileFormat;
+        }
+    return ContRes_Success;
 }
 } // namespace server_server
-using server_server::firstOverlong;
 using server_server::kNotReloaded;
-using server_server::readCatalogue;
+using server_server::readReloadable;
 
 unsigned int Server::reloadConfiguration(_ContType type, const std::string& path)
 {
-    std::vector<_ContentInfo> records;
-    if (!readCatalogue(path, records))
-        return ContRes_ReadError;
     // Every record must find its place before any is added: a catalogue is taken whole or not at all.
-    if (const std::size_t overlong = firstOverlong(records); overlong < records.size())
-    {
-        JSTD::JDebug::dumpError(kNotReloaded, path.c_str(), overlong, records[overlong].contentNumber,
-                                "names more related files than a content may");
-        return ContRes_BadFileFormat;
-    }
+    std::vector<_ContentInfo> records;
+    if (const unsigned int read = readReloadable(path, records); read != ContRes_Success)
+        return read;
     std::size_t unplaced = records.size();
     if (type == ContType_Voice)
     {
@@ -499,17 +500,11 @@ unsigned int Server::reloadContents(_ContType type, const std::string& path)
     UserContentsTable* table = model == nullptr ? nullptr : model->getUserTable(type);
     if (table == nullptr)
         return ContRes_ModelError;
-    std::vector<_ContentInfo> records;
-    if (!readCatalogue(path, records))
-        return ContRes_ReadError;
     // Every record must find its place before anything changes: the type's contents are made those of the
     // catalogue whole, or kept as they are.
-    if (const std::size_t overlong = firstOverlong(records); overlong < records.size())
-    {
-        JSTD::JDebug::dumpError(kNotReloaded, path.c_str(), overlong, records[overlong].contentNumber,
-                                "names more related files than a content may");
-        return ContRes_BadFileFormat;
-    }
+    std::vector<_ContentInfo> records;
+    if (const unsigned int read = readReloadable(path, records); read != ContRes_Success)
+        return read;
     const std::vector<std::uint16_t> slots = planContents(type, records);
     for (std::size_t i = 0; i < slots.size(); ++i)
         if (slots[i] == ModelPartId_Void)

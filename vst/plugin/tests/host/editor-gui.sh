@@ -368,9 +368,9 @@ sleep 1
 differ clocks-still clocks-rolling || { shot failed-space; fail "Space in the editor without a text field in focus did not roll the host's transport"; }
 alive "space"
 # Help > About shows the About box in place of the editor's pages (its tabs go); Escape closes it again.
-xdotool mousemove $((inner_x + 103)) $((inner_y + 9)) click 1
+xdotool mousemove $((inner_x + 132)) $((inner_y + 9)) click 1
 sleep 1.5
-xdotool mousemove $((inner_x + 128)) $((inner_y + 44)) click 1
+xdotool mousemove $((inner_x + 152)) $((inner_y + 44)) click 1
 sleep 2
 top about-open
 differ top-first about-open 40 || { shot failed-about; fail "Help > About showed no About box"; }

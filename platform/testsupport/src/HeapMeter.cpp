@@ -1,4 +1,4 @@
-#include "AllocationMeter.h"
+#include "platform/testsupport/HeapMeter.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -10,7 +10,7 @@
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define ALLOCATION_METER_HOOKS 1
+#define HEAP_METER_HOOKS 1
 // The sanitizer runtime's allocation hooks (its public interface).
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*,
                                                                             std::size_t),
@@ -18,13 +18,13 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(cons
 extern "C" std::size_t __sanitizer_get_allocated_size(const volatile void* pointer);
 #endif
 
-namespace AllocationMeter
+namespace TestSupport::HeapMeter
 {
 
-namespace allocation_meter
+namespace heap_meter
 {
 
-#ifdef ALLOCATION_METER_HOOKS
+#ifdef HEAP_METER_HOOKS
 // The counts of the thread being measured; only that thread writes them.
 thread_local bool t_measuring = false;
 thread_local std::int64_t t_current = 0;
@@ -49,6 +49,16 @@ bool hooksInstalled()
     static const bool installed = __sanitizer_install_malloc_and_free_hooks(&onAllocation, &onRelease) != 0;
     return installed;
 }
+
+std::int64_t measured(const std::function<void()>& work)
+{
+    t_current = 0;
+    t_peak = 0;
+    t_measuring = true;
+    work();
+    t_measuring = false;
+    return t_peak;
+}
 #else
 // The process's address space now, in bytes (VmSize of /proc/self/status).
 std::size_t addressSpace()
@@ -72,33 +82,38 @@ std::size_t addressSpace()
 constexpr std::size_t kAllocatorSlack = 8u << 20;
 #endif
 
-} // namespace allocation_meter
+} // namespace heap_meter
 
-bool staysWithin(std::size_t limit, const std::function<void()>& work, std::string* how)
+long long peakOf(const std::function<void()>& work)
 {
-    using namespace allocation_meter;
-#ifdef ALLOCATION_METER_HOOKS
-    if (!hooksInstalled())
+#ifdef HEAP_METER_HOOKS
+    if (heap_meter::hooksInstalled())
+        return heap_meter::measured(work);
+#endif
+    work();
+    return -1;
+}
+
+bool staysWithin(std::size_t limit, const std::function<bool()>& work, std::string& how)
+{
+#ifdef HEAP_METER_HOOKS
+    if (!heap_meter::hooksInstalled())
     {
-        if (how)
-            *how = "the sanitizer's allocation hooks could not be installed";
+        how = "the sanitizer's allocation hooks could not be installed";
         return false;
     }
-    t_current = 0;
-    t_peak = 0;
-    t_measuring = true;
-    work();
-    t_measuring = false;
-    if (how)
-        *how = "the heap grew by " + std::to_string(t_peak) + " bytes at most (limit " +
-               std::to_string(limit) + ")";
-    return t_peak <= static_cast<std::int64_t>(limit);
+    bool succeeded = false;
+    const std::int64_t peak = heap_meter::measured([&] { succeeded = work(); });
+    how = std::string(succeeded ? "the work ran" : "the work failed") + "; the heap grew by " +
+          std::to_string(peak) + " bytes at most (limit " + std::to_string(limit) + ")";
+    return succeeded && peak <= static_cast<std::int64_t>(limit);
 #else
+    using heap_meter::addressSpace;
+    using heap_meter::kAllocatorSlack;
     const pid_t child = fork();
     if (child < 0)
     {
-        if (how)
-            *how = "no child process to measure in";
+        how = "no child process to measure in";
         return false;
     }
     if (child == 0)
@@ -109,26 +124,22 @@ bool staysWithin(std::size_t limit, const std::function<void()>& work, std::stri
             _exit(3);
         try
         {
-            work();
+            _exit(work() ? 0 : 4);
         }
         catch (const std::bad_alloc&)
         {
             _exit(2);
         }
-        _exit(0);
     }
     int status = 0;
     if (waitpid(child, &status, 0) != child)
         status = -1;
     const bool within = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (how)
-        *how = within ? "the work ran with its address space bounded by " + std::to_string(limit) +
-                            " bytes and " + std::to_string(kAllocatorSlack) + " for the allocator"
-                      : "the work failed with its address space bounded by " + std::to_string(limit) +
-                            " bytes and " + std::to_string(kAllocatorSlack) + " for the allocator (status " +
-                            std::to_string(status) + ")";
+    how = std::string(within ? "the work ran" : "the work failed") + " with its address space bounded by " +
+          std::to_string(limit) + " bytes and " + std::to_string(kAllocatorSlack) +
+          " for the allocator (status " + std::to_string(status) + ")";
     return within;
 #endif
 }
 
-} // namespace AllocationMeter
+} // namespace TestSupport::HeapMeter
