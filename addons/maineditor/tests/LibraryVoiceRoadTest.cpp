@@ -95,6 +95,26 @@ bool clickRow(CLibraryList* list, int row)
     return true;
 }
 
+// One stored voice's data as a content work holds it; empty when there is none.
+Bytes storedVoice(ContSrv::Work& work, unsigned short bank, unsigned char program)
+{
+    std::string path;
+    if (work.getDataFilePath(ContSrv::ContType_Voice, CMA::JobTools::getVoiceContentNumber(bank, program),
+                             path) != ContSrv::ContRes_Success)
+        return {};
+    Bytes voice;
+    if (ContSrv::DataFile* file = work.openDataFile(path.c_str(), ContSrv::OpenMode_Read))
+    {
+        if (ContSrv::Data* data = file->openData())
+        {
+            voice.assign(data->payloadBytes(), data->payloadBytes() + data->payloadSize());
+            (void)file->closeData(data);
+        }
+        (void)work.closeDataFile(file, ContSrv::ContType_Void);
+    }
+    return voice;
+}
+
 // Renames a stored voice of the instrument as its name edit does: the new name over the start of the name in
 // the voice's data, and the name in its catalogue; false when the voice is not there.
 bool renameOnInstrument(SimInstrument::Instrument& instrument, unsigned short bank, unsigned char program,
@@ -110,16 +130,7 @@ bool renameOnInstrument(SimInstrument::Instrument& instrument, unsigned short ba
                                      CMA::JobTools::getVoiceContentNumber(bank, program),
                                      path) != ContSrv::ContRes_Success)
                 return;
-            Bytes voice;
-            if (ContSrv::DataFile* file = work.openDataFile(path.c_str(), ContSrv::OpenMode_Read))
-            {
-                if (ContSrv::Data* data = file->openData())
-                {
-                    voice.assign(data->payloadBytes(), data->payloadBytes() + data->payloadSize());
-                    (void)file->closeData(data);
-                }
-                (void)work.closeDataFile(file, ContSrv::ContType_Void);
-            }
+            Bytes voice = storedVoice(work, bank, program);
             // The name follows the stored voice's four-byte header.
             if (voice.size() < name.size() + 4)
                 return;
@@ -328,26 +339,6 @@ TEST_F(LibraryVoiceRoadTest, AUserVoiceRenamedByABulkFromTheInstrumentShowsItsNe
 }
 
 // --- voices written into a user bank while online ----------------------------------------------------------
-
-// One stored voice's data as a content work holds it; empty when there is none.
-Bytes storedVoice(ContSrv::Work& work, unsigned short bank, unsigned char program)
-{
-    std::string path;
-    if (work.getDataFilePath(ContSrv::ContType_Voice, CMA::JobTools::getVoiceContentNumber(bank, program),
-                             path) != ContSrv::ContRes_Success)
-        return {};
-    Bytes voice;
-    if (ContSrv::DataFile* file = work.openDataFile(path.c_str(), ContSrv::OpenMode_Read))
-    {
-        if (ContSrv::Data* data = file->openData())
-        {
-            voice.assign(data->payloadBytes(), data->payloadBytes() + data->payloadSize());
-            (void)file->closeData(data);
-        }
-        (void)work.closeDataFile(file, ContSrv::ContType_Void);
-    }
-    return voice;
-}
 
 Bytes editorVoice(R7QIMemAPI* api, const LibraryVoice::VoiceProgram& place)
 {
