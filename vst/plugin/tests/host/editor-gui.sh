@@ -590,6 +590,8 @@ bar_x=$1
 bar_y=$2
 xdotool mousemove $((bar_x + 814)) $((bar_y + 18)) click 1
 if named=$(window "New Preset" 10); then
+    # The dialog takes keys once it is drawn and focused, which a loaded machine can take a moment to do.
+    sleep 1
     xdotool type --window "$named" --delay 50 SetA
     xdotool key --window "$named" Return
     gone "$named" || fail "the host's New Preset dialog stays open"
@@ -597,7 +599,16 @@ else
     shot failed-preset-new
     fail "the plug-in window's \"+\" opened no New Preset dialog"
 fi
-[ -n "$(find "$home/.vst3/presets" -name 'SetA.vstpreset' 2>/dev/null)" ] || fail "the host saved no preset SetA"
+# The host writes the preset's file after its dialog has gone.
+for _ in $(seq 50); do
+    [ -n "$(find "$home/.vst3/presets" -name 'SetA.vstpreset' 2>/dev/null)" ] && break
+    sleep 0.2
+done
+if [ -z "$(find "$home/.vst3/presets" -name 'SetA.vstpreset' 2>/dev/null)" ]; then
+    shot failed-preset-saved
+    fail "the host saved no preset SetA in 10 s (its presets: $(find "$home/.vst3/presets" -type f 2>/dev/null | tr '\n' ' '))"
+    exit 1
+fi
 xdotool mousemove $((inner_x + 600)) $((inner_y + 46)) click 1
 sleep 0.5
 xdotool key ctrl+a
