@@ -1218,6 +1218,57 @@ TEST(GlyphGaps, TheDeviceFontsDrawLettersThatLookAlikeAsShapesOfTheirOwn)
     }
 }
 
+// A name cut for its box ends in an ellipsis: each strike holds the character itself and draws it as three
+// dots apart on the line the full stop sits on, never as one bar, one dot, or a letter of the stand-in's.
+TEST(GlyphGaps, TheDeviceFontsDrawTheEllipsisAsThreeDotsApartOnTheLine)
+{
+    NS_Widgets::installProductFonts();
+    const QString ellipsis(QChar(0x2026));
+    // The families as the mixers, the value texts and the name fields show them.
+    const std::pair<const char*, int> sizes[] = {
+        {"Ferrule font 7 Bold", 0}, {"Ferrule font 8", 0}, {"Ferrule font 7 Bold", 10}};
+    for (const auto& [family, size] : sizes)
+    {
+        QFont font{QString::fromLatin1(family)};
+        if (size > 0)
+            font.setPixelSize(size);
+        font = NS_Utilities::deviceFont(font);
+        const int pixels = QFontInfo(font).pixelSize();
+        ASSERT_TRUE(NS_Widgets::deviceStrikesInUse());
+        ASSERT_EQ(QFontInfo(font).family(), NS_Widgets::deviceStrikeFamily(pixels)) << family;
+        EXPECT_TRUE(QFontMetrics(font).inFontUcs4(0x2026)) << pixels << " px: the strike has no ellipsis";
+
+        const QFontMetrics metrics(font);
+        QImage image(metrics.horizontalAdvance(ellipsis) + 4, metrics.height() + 4, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        {
+            QPainter painter(&image);
+            painter.setFont(font);
+            painter.setPen(Qt::white);
+            painter.drawText(2, 2 + metrics.ascent(), ellipsis);
+        }
+        int dots = 0;
+        bool inDot = false;
+        QRect ink;
+        for (int x = 0; x < image.width(); ++x)
+        {
+            bool inked = false;
+            for (int y = 0; y < image.height(); ++y)
+                if (qGray(image.pixel(x, y)) > 127)
+                {
+                    inked = true;
+                    ink |= QRect(x, y, 1, 1);
+                }
+            dots += inked && !inDot ? 1 : 0;
+            inDot = inked;
+        }
+        EXPECT_EQ(dots, 3) << pixels << " px: the ellipsis is not drawn as three dots apart";
+        EXPECT_LE(ink.height(), 2) << pixels << " px: the ellipsis is drawn taller than a dot";
+        EXPECT_EQ(ink.bottom(), inkShape(font, QStringLiteral(".")).bottom)
+            << pixels << " px: the ellipsis does not sit where the full stop does";
+    }
+}
+
 // The captions' 8 pixels: words with an "rn" and an "lo" (an effect's return level, the instrument's name in
 // a port list), as the caption layer draws them above their knobs, each letter a shape of its own.
 TEST(GlyphGaps, TheCaptionsDrawEachLetterApartAtEightPixels)
