@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "ServerTestSupport.h"
+#include "StateRoads.h"
 #include "assistant/Assistant.h"
 #include "cma/MultiModel.h"
 #include "memapi/MemProxy.h"
@@ -124,6 +125,41 @@ protected:
     {
         (void)runUntil([] { return false; }, milliseconds);
     }
+    // How often the host heard since the last clear that its project was modified, each time on the GUI
+    // thread and with the state "modified".
+    std::size_t dirtyCalls() const
+    {
+        const std::vector<TestHost::ComponentHandler::Call> calls = host->componentHandler().calls("dirty");
+        for (const TestHost::ComponentHandler::Call& call : calls)
+        {
+            EXPECT_EQ(call.thread, m_gui);
+            EXPECT_EQ(call.flags, 1);
+        }
+        return calls.size();
+    }
+    // The instrument's port offered, the view opened and the editor shown in it, synchronised at start-up and
+    // settled: its memory API.
+    R7QIMemAPI* openSynchronisedEditor()
+    {
+        TestHost::PortSetup output;
+        output.id = "port-1";
+        output.name = output.displayName = "KORVEL Tarnlow B Port1";
+        output.kind = "midi";
+        output.input = false;
+        host->ports().add(output);
+        IPtr<IExternalEffectUsingSKI> ski = queryAs<IExternalEffectUsingSKI>(plugin->controller());
+        EXPECT_TRUE(ski);
+        if (!ski || ski->hostReadyForSetPortConnections() != kResultOk || plugin->openView() == nullptr ||
+            !runUntil([&] { return shownMainEditorWindow() != nullptr && shownMemoryApi() != nullptr; }))
+            return nullptr;
+        R7QIMemAPI* api = shownMemoryApi();
+        if (!runUntil([&] { return api->isSyncReady() && !api->isBusy(); }))
+            return nullptr;
+        runFor(kSettleMs);
+        return api;
+    }
+    // Longer than a check takes to run and a change of a host parameter to be taken in.
+    static constexpr int kSettleMs = 800;
     std::string sent() const
     {
         std::string text;
@@ -139,6 +175,9 @@ protected:
     std::unique_ptr<SimInstrument::Instrument> instrument;
     IPtr<TestHost::Host> host;
     std::unique_ptr<TestHost::PluginInstance> plugin;
+
+private:
+    std::thread::id m_gui = std::this_thread::get_id();
 };
 
 TEST_F(HostEndToEnd, AutomationReachesTheInstrumentItsChangesReachTheHostAndTheStateComesBack)
@@ -255,41 +294,11 @@ TEST_F(HostEndToEnd, TheViewOpensTheMainEditorWindowAndClosingItRemovesIt)
 
 TEST_F(HostEndToEnd, TheHostHearsOnceOfEachChangeOfTheStateBeyondItsParametersAndOfNothingElse)
 {
-    using TestHost::ComponentHandler;
-    ComponentHandler& handler = host->componentHandler();
-    const std::thread::id gui = std::this_thread::get_id();
-    // What the host heard since the last clear: how often its project was said to be modified, each time on
-    // the GUI thread and with the state "modified".
-    const auto dirtyCalls = [&]
-    {
-        const std::vector<ComponentHandler::Call> calls = handler.calls("dirty");
-        for (const ComponentHandler::Call& call : calls)
-        {
-            EXPECT_EQ(call.thread, gui);
-            EXPECT_EQ(call.flags, 1);
-        }
-        return calls.size();
-    };
-    // Longer than a check takes to run and a change of a host parameter to be taken in.
-    constexpr int kSettleMs = 800;
+    TestHost::ComponentHandler& handler = host->componentHandler();
+    R7QIMemAPI* api = openSynchronisedEditor();
+    ASSERT_NE(api, nullptr) << plugin->error();
 
-    // The instrument's port, and the synchronisation at start-up.
-    TestHost::PortSetup output;
-    output.id = "port-1";
-    output.name = output.displayName = "KORVEL Tarnlow B Port1";
-    output.kind = "midi";
-    output.input = false;
-    host->ports().add(output);
-    IPtr<IExternalEffectUsingSKI> ski = queryAs<IExternalEffectUsingSKI>(plugin->controller());
-    ASSERT_TRUE(ski);
-    ASSERT_EQ(ski->hostReadyForSetPortConnections(), kResultOk);
-
-    // The view opened, the editor shown, and the view closed: the host hears nothing.
-    ASSERT_NE(plugin->openView(), nullptr) << plugin->error();
-    ASSERT_TRUE(runUntil([&] { return shownMainEditorWindow() != nullptr && shownMemoryApi() != nullptr; }));
-    R7QIMemAPI* api = shownMemoryApi();
-    ASSERT_TRUE(runUntil([&] { return api->isSyncReady() && !api->isBusy(); }));
-    runFor(kSettleMs);
+    // The view closed and opened again, the editor shown: the host hears nothing.
     handler.clear();
     ASSERT_TRUE(plugin->closeView());
     runFor(kSettleMs);
@@ -311,7 +320,7 @@ TEST_F(HostEndToEnd, TheHostHearsOnceOfEachChangeOfTheStateBeyondItsParametersAn
     runFor(kSettleMs);
     EXPECT_EQ(dirtyCalls(), 0u) << "a parameter";
     bool performed = false;
-    for (const ComponentHandler::Call& call : handler.calls("perform"))
+    for (const TestHost::ComponentHandler::Call& call : handler.calls("perform"))
         performed = performed || (call.id == kVolume && call.value > 30.5 / 127 && call.value < 31.5 / 127);
     EXPECT_TRUE(performed);
 
@@ -359,6 +368,88 @@ TEST_F(HostEndToEnd, TheHostHearsOnceOfEachChangeOfTheStateBeyondItsParametersAn
     ASSERT_TRUE(plugin->closeView());
     runFor(kSettleMs);
     EXPECT_EQ(dirtyCalls(), 0u) << "the view closed after a save";
+}
+
+// The roads beyond the editor's own edits, as the host hears of them through the plug-in: an import into a
+// user bank, the voice library's paste, drop and move, a favourite flag set in the editor and on the
+// instrument's panel, a Setup preference and a global value kept after a compare each mark the project once;
+// a click on another part and a page change mark it not at all.
+TEST_F(HostEndToEnd, EveryRoadThatChangesTheSavedStateMarksTheProjectOnceAndALookDoesNot)
+{
+    TestHost::ComponentHandler& handler = host->componentHandler();
+    R7QIMemAPI* api = openSynchronisedEditor();
+    ASSERT_NE(api, nullptr) << plugin->error();
+    QWidget* window = shownMainEditorWindow();
+    const auto invoke =
+        [&](const char* slot, QGenericArgument a = {}, QGenericArgument b = {}, QGenericArgument c = {})
+    { ASSERT_TRUE(QMetaObject::invokeMethod(window, slot, Qt::DirectConnection, a, b, c)) << slot; };
+    const auto heard = [&] { return runUntil([&] { return dirtyCalls() > 0; }, 10000); };
+    struct Step
+    {
+        const char* name;
+        std::function<void()> run;
+        std::size_t marks;
+    };
+    const Step steps[] = {
+        {"an import into a user bank", [&] { StateRoads::importIntoAUserBank(api); }, 1},
+        {"a library paste", [&] { StateRoads::libraryPaste(api); }, 1},
+        {"a drop of a whole bank", [&] { StateRoads::dropOfAWholeBank(api); }, 1},
+        {"a drag-move within a bank",
+         [&]
+         {
+             StateRoads::dragMoveWithinABank(api,
+                                             [&]
+                                             {
+                                                 ASSERT_TRUE(heard());
+                                                 runFor(kSettleMs);
+                                                 handler.clear();
+                                             });
+         },
+         1},
+        {"a favourite flag from the editor", [&] { StateRoads::favouriteFlagFromTheEditor(api); }, 1},
+        {"a favourite flag from the instrument",
+         [&] { StateRoads::favouriteFlagFromTheInstrument(api, *instrument, heard); }, 1},
+        {"a Setup preference", [&] { StateRoads::setupPreference(api); }, 1},
+        {"a global value kept after a voice compare",
+         [&]
+         {
+             StateRoads::globalValueKeptAfterAVoiceCompare(api,
+                                                           [&]
+                                                           {
+                                                               runFor(kSettleMs);
+                                                               EXPECT_EQ(dirtyCalls(), 0u)
+                                                                   << "marked while the compare ran";
+                                                           });
+         },
+         1},
+        {"a click on another part",
+         [&]
+         {
+             const int part = StateRoads::get(api, 16, 1, 0) == 2 ? 3 : 2;
+             invoke("selectMultiPart", Q_ARG(int, part), Q_ARG(bool, false), Q_ARG(bool, false));
+             EXPECT_EQ(StateRoads::get(api, 16, 1, 0), part);
+         },
+         0},
+        {"a page change",
+         [&]
+         {
+             invoke("selectADzNetTab", Q_ARG(bool, false));
+             invoke("selectPartTab", Q_ARG(bool, false));
+         },
+         0},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        ASSERT_TRUE(runUntil([&] { return api->isSyncReady() && !api->isBusy(); }));
+        runFor(kSettleMs);
+        handler.clear();
+        step.run();
+        if (step.marks > 0)
+            EXPECT_TRUE(heard());
+        runFor(kSettleMs);
+        EXPECT_EQ(dirtyCalls(), step.marks);
+    }
 }
 
 } // namespace host_end_to_end_test

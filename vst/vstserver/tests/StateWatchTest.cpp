@@ -19,10 +19,8 @@
 
 #include "ServerDoubles.h"
 #include "ServerTestSupport.h"
+#include "StateRoads.h"
 #include "VSTEditorConnect.h"
-#include "assistant/Assistant.h"
-#include "cma/AdditionalModel.h"
-#include "message/CoreModel.h"
 #include "platform/testsupport/FakeHostView.h"
 #include "r7q/R7QIMemAPI.h"
 #include "siminstrument/SimInstrument.h"
@@ -313,18 +311,6 @@ public:
     {
         ASSERT_EQ(api->MAPI_setIndParam(element, param, channel, value, kAllFlags, IMemAPI::ePostUpdate), 0);
     }
-    // The voice data of a bank's place (a user bank's place may be empty).
-    QByteArray voiceAt(VoiceBank::Bank bank, int number) const
-    {
-        QByteArray voice;
-        EXPECT_EQ(api->MAPI_getBankVoiceParam(voice, bank, number), 0);
-        return voice;
-    }
-    // A voice into a user bank's place, under a name, as the library and the import write it.
-    void writeVoice(QByteArray voice, const char* name, VoiceBank::Bank bank, int number)
-    {
-        ASSERT_EQ(api->MAPI_setBankVoiceParam(name, voice, bank, number), 0);
-    }
     // The voice library opened on the part selected, its bank list shown and given the keys.
     QWidget* openVoiceLibrary()
     {
@@ -416,105 +402,43 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RoadRow{"AVoiceValueThatIsNoHostParameter",
                 [](Roads& r) { r.set(67, 3, 0, r.get(67, 3, 0) == 0 ? 1 : 0); }, 1},
-        // File > Import, then the voice dragged onto a user bank's place: the voice written there, the
-        // editor's data marked edited.
-        RoadRow{"AnImportIntoAUserBank",
-                [](Roads& r)
-                {
-                    r.writeVoice(r.voiceAt(VoiceBank::kNormalPreset1, 7), "Imported", VoiceBank::kNormalUser1,
-                                 5);
-                    r.set(219, 1, 0, 1);
-                    (void)r.api->MAPI_synchronousBulkSendStart();
-                },
-                1},
-        // The library's paste: each copied entry into the places from the one chosen on.
-        RoadRow{"ALibraryPaste",
-                [](Roads& r)
-                {
-                    r.writeVoice(r.voiceAt(VoiceBank::kNormalPreset2, 9), "Pasted", VoiceBank::kNormalUser2,
-                                 0);
-                    (void)r.api->MAPI_synchronousBulkSendStart();
-                },
-                1},
-        // A whole bank dropped from another window: every entry into the folder's places in order.
-        RoadRow{"ADropOfAWholeBank",
-                [](Roads& r)
-                {
-                    for (int number = 0; number < 4; ++number)
-                        r.writeVoice(r.voiceAt(VoiceBank::kNormalPreset3, number), "Dropped",
-                                     VoiceBank::kNormalUser3, number);
-                    (void)r.api->MAPI_synchronousBulkSendStart();
-                },
-                1},
-        // A drag within a bank: the voices between the places shift, the moved one lands.
+        RoadRow{"AnImportIntoAUserBank", [](Roads& r) { StateRoads::importIntoAUserBank(r.api); }, 1},
+        RoadRow{"ALibraryPaste", [](Roads& r) { StateRoads::libraryPaste(r.api); }, 1},
+        RoadRow{"ADropOfAWholeBank", [](Roads& r) { StateRoads::dropOfAWholeBank(r.api); }, 1},
         RoadRow{"ADragMoveWithinABank",
                 [](Roads& r)
                 {
-                    r.writeVoice(r.voiceAt(VoiceBank::kNormalPreset1, 1), "First", VoiceBank::kNormalUser4,
-                                 0);
-                    r.writeVoice(r.voiceAt(VoiceBank::kNormalPreset1, 2), "Second", VoiceBank::kNormalUser4,
-                                 1);
-                    (void)r.api->MAPI_synchronousBulkSendStart();
-                    ASSERT_TRUE(spinUntil([&] { return r.api->isSyncReady() && r.told() > 0; }));
-                    turnFor(300);
-                    r.log.clear();
-                    const QByteArray first = r.voiceAt(VoiceBank::kNormalUser4, 0);
-                    r.writeVoice(r.voiceAt(VoiceBank::kNormalUser4, 1), "Second", VoiceBank::kNormalUser4, 0);
-                    r.writeVoice(first, "First", VoiceBank::kNormalUser4, 1);
-                    (void)r.api->MAPI_synchronousBulkSendStart();
+                    StateRoads::dragMoveWithinABank(
+                        r.api,
+                        [&]
+                        {
+                            ASSERT_TRUE(spinUntil([&] { return r.api->isSyncReady() && r.told() > 0; }));
+                            turnFor(300);
+                            r.log.clear();
+                        });
                 },
                 1},
         RoadRow{"AFavouriteFlagFromTheEditor",
-                [](Roads& r)
-                {
-                    bool on = false;
-                    ASSERT_EQ(r.api->MAPI_getVoiceFavoritesFlag(VoiceBank::kNormalPreset1, 3, &on), 0);
-                    ASSERT_EQ(r.api->MAPI_setVoiceFavoritesFlag(VoiceBank::kNormalPreset1, 3, !on), 0);
-                },
-                1},
-        // The instrument's favourite switch on its panel: preset bank 1 (63/0), voice 4. The flag is read
-        // again once the host has heard (the editor writes it on its receive thread).
+                [](Roads& r) { StateRoads::favouriteFlagFromTheEditor(r.api); }, 1},
         RoadRow{"AFavouriteFlagFromTheInstrument",
                 [](Roads& r)
                 {
-                    r.online(true);
-                    bool on = false;
-                    ASSERT_EQ(r.api->MAPI_getVoiceFavoritesFlag(VoiceBank::kNormalPreset1, 4, &on), 0);
-                    r.s_instrument->panel(
-                        [on](CMA::Assistant& core)
-                        {
-                            auto& favorite = core.getCoreModel().additional()->favorite.param8;
-                            (void)favorite.set(63, 0, false);
-                            (void)favorite.set(0, 1, false);
-                            (void)favorite.set(4, 2, false);
-                            (void)favorite.set(on ? 0 : 1, 3, true);
-                        });
-                    ASSERT_TRUE(spinUntil([&] { return r.told() > 0; }, 10000));
-                    bool now = on;
-                    ASSERT_EQ(r.api->MAPI_getVoiceFavoritesFlag(VoiceBank::kNormalPreset1, 4, &now), 0);
-                    EXPECT_NE(now, on) << "the editor did not take the instrument's flag";
+                    StateRoads::favouriteFlagFromTheInstrument(
+                        r.api, *r.s_instrument,
+                        [&] { return spinUntil([&] { return r.told() > 0; }, 10000); });
                 },
                 1},
-        // The Setup dialog's OK: its synchronisation choices written back, one of them changed.
-        RoadRow{"ASetupPreference",
-                [](Roads& r)
-                {
-                    IPrefsQuery* prefs = r.api->MAPI_prefs();
-                    const bool current = prefs->getProperty(562).toInt() != 0;
-                    for (int id : {560, 561, 563, 564, 565})
-                        ASSERT_EQ(prefs->setProperty(id, prefs->getProperty(id).toInt() != 0), 0);
-                    ASSERT_EQ(prefs->setProperty(562, !current), 0);
-                },
-                1},
-        // A global value changed while part 1's voice is compared, kept when the compare ends.
+        RoadRow{"ASetupPreference", [](Roads& r) { StateRoads::setupPreference(r.api); }, 1},
         RoadRow{"AGlobalValueKeptAfterAVoiceCompare",
                 [](Roads& r)
                 {
-                    ASSERT_EQ(r.api->MAPI_compareVoiceParam(0, true), 0);
-                    r.set(1, 10, 0, r.get(1, 10, 0) == 20 ? 21 : 20);
-                    turnFor(200);
-                    EXPECT_EQ(r.told(), 0) << "told while the compare ran";
-                    ASSERT_EQ(r.api->MAPI_compareVoiceParam(0, false), 0);
+                    StateRoads::globalValueKeptAfterAVoiceCompare(r.api,
+                                                                  [&]
+                                                                  {
+                                                                      turnFor(200);
+                                                                      EXPECT_EQ(r.told(), 0)
+                                                                          << "told while the compare ran";
+                                                                  });
                 },
                 1},
         RoadRow{"AClickOnAnotherPart",
