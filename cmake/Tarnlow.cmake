@@ -289,9 +289,10 @@ endfunction()
 # With the tests, every benchmark also runs once as the CTest entry <name>.smoke: each benchmark for one short
 # round (its figures are not read there), in the tests' environment with TARNLOW_BENCH_SMOKE set, which makes a
 # benchmark with a fixed count of long rounds run one (bench/BenchSupport.h). A crash, a sanitizer report or a
-# benchmark that reports an error fails it.
+# benchmark that reports an error fails it. DEFAULT_TIME: the entry runs each benchmark for Google Benchmark's
+# own time instead, for a program whose fault shows only after as many rounds as that time gives.
 function(tarnlow_benchmark name source)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "DEFAULT_TIME" "" "LIBS" ${ARGN})
   if(NOT TARNLOW_BENCH)
     return()
   endif()
@@ -308,8 +309,11 @@ function(tarnlow_benchmark name source)
       target_compile_options(${name} PRIVATE -fno-sanitize=undefined)
     endif()
   endif()
-  add_test(NAME ${name}.smoke COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/run-test.sh $<TARGET_FILE:${name}>
-    --benchmark_min_time=0)
+  set(round --benchmark_min_time=0)
+  if(ARG_DEFAULT_TIME)
+    set(round)
+  endif()
+  add_test(NAME ${name}.smoke COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/run-test.sh $<TARGET_FILE:${name}> ${round})
   set_tests_properties(${name}.smoke PROPERTIES
     ENVIRONMENT "TARNLOW_BENCH_SMOKE=1;${TARNLOW_TEST_ENVIRONMENT}" FAIL_REGULAR_EXPRESSION "ERROR OCCURRED")
 endfunction()
