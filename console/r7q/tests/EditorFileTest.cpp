@@ -2556,10 +2556,11 @@ std::map<unsigned int, std::vector<std::string>> namingVoices(R7QIMemAPI* api)
 // An editor file whose first user voice names 256 related files, the most an entry may, and one whose drum
 // voice names its 73 waveforms, each opened again and again in one program, by File > Open and as a host's
 // saved state in turn: every open is taken, the voices name what the file names, and the document saved after
-// it is the file's bytes. Each name is a leaf its voice's list numbers, and every open took 768 numbers for
-// the first file: they ran out after 42 to 85 opens, and the file was refused ("the editor could not apply
-// it"). The content server's own test loads such voices a thousand times through the same registration and
-// reloads; this is the whole road of the editor, as often as it takes the numbers past their end.
+// each open is the one saved after the first, holding the file's names. Each name is a leaf its voice's list
+// numbers, and every open took 768 numbers for the first file: they ran out after 42 to 85 opens, and the
+// file was refused ("the editor could not apply it"). The content server's own test loads such voices a
+// thousand times through the same registration and reloads; this is the whole road of the editor, as often as
+// it takes the numbers past their end.
 TEST_F(Commands, AnEditorFileNamingManyRelatedFilesOpensAgainAndAgainAndSavesBackTheSame)
 {
     // Past the number of opens at which the numbers ran out for the first file; the drum voice took 219
