@@ -728,9 +728,10 @@ for _ in $(seq 50); do
     xdotool search --onlyvisible --name "Choose a document to load" >/dev/null 2>&1 && break
     if box=$(xdotool search --onlyvisible --name "^Tarnlow A / Tarnlow B Editor$" 2>/dev/null | head -n 1) &&
         [ -n "$box" ]; then
-        # Its No, right of Yes.
-        set -- $(xwininfo -id "$box" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}')
-        xdotool mousemove $(($1 + 270)) $(($2 + 61)) click 1
+        # Its No, left of Cancel: the buttons stand at the box's right edge, and the box is as wide as its
+        # question, which names the document's whole path (the temporary folder's random letters among it).
+        set -- $(xwininfo -id "$box" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} /Width:/ {w=$2} END {print x, y, w}')
+        xdotool mousemove $(($1 + $3 - 168)) $(($2 + 61)) click 1
         gone "$box" || fail "the question before File > Open stays open"
     fi
     sleep 0.2
