@@ -1145,7 +1145,8 @@ struct InkShape
     bool operator==(const InkShape&) const = default;
 };
 
-InkShape inkShape(const QFont& font, const QString& text)
+// A text drawn white on black with two pixels around it.
+QImage drawnText(const QFont& font, const QString& text)
 {
     const QFontMetrics metrics(font);
     QImage image(metrics.horizontalAdvance(text) + 4, metrics.height() + 4, QImage::Format_RGB32);
@@ -1156,6 +1157,12 @@ InkShape inkShape(const QFont& font, const QString& text)
         painter.setPen(Qt::white);
         painter.drawText(2, 2 + metrics.ascent(), text);
     }
+    return image;
+}
+
+InkShape inkShape(const QFont& font, const QString& text)
+{
+    const QImage image = drawnText(font, text);
     QRect ink;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
@@ -1238,15 +1245,7 @@ TEST(GlyphGaps, TheDeviceFontsDrawTheEllipsisAsThreeDotsApartOnTheLine)
         ASSERT_EQ(QFontInfo(font).family(), NS_Widgets::deviceStrikeFamily(pixels)) << family;
         EXPECT_TRUE(QFontMetrics(font).inFontUcs4(0x2026)) << pixels << " px: the strike has no ellipsis";
 
-        const QFontMetrics metrics(font);
-        QImage image(metrics.horizontalAdvance(ellipsis) + 4, metrics.height() + 4, QImage::Format_RGB32);
-        image.fill(Qt::black);
-        {
-            QPainter painter(&image);
-            painter.setFont(font);
-            painter.setPen(Qt::white);
-            painter.drawText(2, 2 + metrics.ascent(), ellipsis);
-        }
+        const QImage image = drawnText(font, ellipsis);
         int dots = 0;
         bool inDot = false;
         QRect ink;

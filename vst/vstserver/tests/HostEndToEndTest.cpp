@@ -137,9 +137,9 @@ protected:
         }
         return calls.size();
     }
-    // The instrument's port offered, the view opened and the editor shown in it, synchronised at start-up and
-    // settled: its memory API.
-    R7QIMemAPI* openSynchronisedEditor()
+    // The host offers the instrument's MIDI port as an output; once it is ready for port connections, the
+    // editor takes the instrument's ports and synchronises.
+    bool offerTheInstrumentsPort()
     {
         TestHost::PortSetup output;
         output.id = "port-1";
@@ -148,8 +148,13 @@ protected:
         output.input = false;
         host->ports().add(output);
         IPtr<IExternalEffectUsingSKI> ski = queryAs<IExternalEffectUsingSKI>(plugin->controller());
-        EXPECT_TRUE(ski);
-        if (!ski || ski->hostReadyForSetPortConnections() != kResultOk || plugin->openView() == nullptr ||
+        return ski && ski->hostReadyForSetPortConnections() == kResultOk;
+    }
+    // The instrument's port offered, the view opened and the editor shown in it, synchronised at start-up and
+    // settled: its memory API.
+    R7QIMemAPI* openSynchronisedEditor()
+    {
+        if (!offerTheInstrumentsPort() || plugin->openView() == nullptr ||
             !runUntil([&] { return shownMainEditorWindow() != nullptr && shownMemoryApi() != nullptr; }))
             return nullptr;
         R7QIMemAPI* api = shownMemoryApi();
@@ -182,17 +187,7 @@ private:
 
 TEST_F(HostEndToEnd, AutomationReachesTheInstrumentItsChangesReachTheHostAndTheStateComesBack)
 {
-    // The host offers the instrument's MIDI port as an output; once it is ready for port connections, the
-    // editor takes the instrument's ports and synchronises.
-    TestHost::PortSetup output;
-    output.id = "port-1";
-    output.name = output.displayName = "KORVEL Tarnlow B Port1";
-    output.kind = "midi";
-    output.input = false;
-    host->ports().add(output);
-    IPtr<IExternalEffectUsingSKI> ski = queryAs<IExternalEffectUsingSKI>(plugin->controller());
-    ASSERT_TRUE(ski);
-    ASSERT_EQ(ski->hostReadyForSetPortConnections(), kResultOk);
+    ASSERT_TRUE(offerTheInstrumentsPort());
 
     // Host values wait while the start-up synchronisation holds the editor: the host moves the fader until
     // one arrives, ending on 0.5 each time.
