@@ -802,7 +802,7 @@ alive "editor back from the generic controls"
 #     have, which must not come back to the host as edits of the user's. Saved with the editor closed, the host
 #     quit and started again on it: the title is clean after the load and stays so when the editor opens. Part
 #     1's voice reset then (BackSpace on the part asks INITIALIZE CURRENT PART VOICE, Return starts it) marks the
-#     session modified, and the saved state holds the reset. Saved with the editor open, the host quit and
+#     session modified, where a click on another part before it did not, and the saved state holds the reset. Saved with the editor open, the host quit and
 #     started again: the host opens the editor itself, and the title is clean.
 restart_start=$(date +%s)
 "$close_window" "$editor" || fail "the plug-in window cannot be asked to close"
@@ -824,6 +824,16 @@ modified && fail "the session is modified right after it was saved: $(xdotool ge
 set -- $(inner "$editor")
 inner_x=$1
 inner_y=$2
+# A click on another part in the mixer only looks at it: the title stays clean.
+parts() {
+    import -window root -crop 40x70+$((inner_x))+$((inner_y + 118)) "$work/$1.png" 2>/dev/null
+}
+parts parts-before
+xdotool mousemove $((inner_x + 12)) $((inner_y + 182)) click 1
+sleep 1.5
+parts parts-third
+differ parts-before parts-third 40 || { shot failed-part-click; fail "a click on part 3's row did not select it"; }
+modified && { shot failed-part-dirty; fail "a click on another part marked the session modified: $(xdotool getwindowname "$main")"; }
 top before-reset
 xdotool mousemove $((inner_x + 12)) $((inner_y + 129)) click 1
 sleep 0.5
