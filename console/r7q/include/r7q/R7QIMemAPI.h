@@ -458,12 +458,18 @@ public:
         return m_compareMulti || m_compareVoice || m_selfCompare || m_selfAudition || m_selfJob;
     }
     bool isSyncReady() const { return m_syncReady.load(); }
-    // What the plug-in's host saves, followed for it. noteSavedStateChange: the editor changed it by a road
-    // no value of the model carries (a user bank's voice, a favourite flag, a preference). A trial step: a
+    // What the plug-in's host saves, followed for it. noteSavedStateChange: the editor changed the document
+    // by a road no value of the model carries (a user bank's voice, a favourite flag): the document is marked
+    // edited as an edited value marks it (kAll and kVST, which the standalone program's title, its close
+    // question and its end on a signal follow, unless a stream is being loaded or the editor's data
+    // initialised), and the host is told, from this one place. notePreferenceChange: a preference the host's
+    // state carries changed; it is no part of the editor's file, so the document is not marked, and in the
+    // standalone program, whose state goes to no host, nothing is told. A trial step: a
     // library tries an entry on a part (an audition) or takes its tries back; what changes meanwhile, on any
     // thread (the instrument's answer too), is no change of that state and no edit of the plug-in's (kVST):
     // the library marks and tells the tries it keeps. Steps nest. Any thread.
     void noteSavedStateChange();
+    void notePreferenceChange();
     void beginTrialStep() { ++m_trialSteps; }
     void endTrialStep() { --m_trialSteps; }
     // Takes the sync token as soon as it is free, waiting for its release (woken by MAPI_resetSyncReadyFlag)
