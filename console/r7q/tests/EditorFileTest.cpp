@@ -2671,6 +2671,34 @@ TEST_F(Commands, AnEditorFileNamingMoreRelatedFilesThanAFileMayOrRepeatingANumbe
     EXPECT_EQ(related_names::namingVoices(api).size(), 26u);
 }
 
+// An editor file with two voice entries appended, both numbered FF FF FF FE ("every voice", no voice of its
+// own), named "First" and "Second": it was taken, and the document then held "Second" alone under that
+// number, "First" gone without a word. File > Open and a host's saved state refuse it as a repeat, before
+// anything changes.
+TEST_F(Commands, AnEditorFileWithTwoVoicesNumberedEveryVoiceIsRefusedAsARepeatAndChangesNothing)
+{
+    R7QIMemAPI* api = make();
+    R7QQObject* editor = api->editorObject();
+    ASSERT_EQ(api->MAPI_storeVoice(VoiceBank::kNormalUser2, 3), 0);
+    const refused::Document before = refused::documentOf(api);
+    const QString path =
+        QStringLiteral(TARNLOW_CONSOLE_TEST_DATA "/editor-file-two-entries-numbered-all-voices.T5E");
+    const QString why = QStringLiteral(
+        "its entry at byte 35320 has the number FFFFFFFE of the entry at byte 35276 before it");
+
+    seam.answer = QMessageBox::No;
+    seam.openPath = path;
+    EXPECT_EQ(editor->DSL_load(nullptr, 0), commands::kFailure);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(seam.boxes.empty());
+    EXPECT_EQ(seam.boxes.back().second,
+              QStringLiteral("\"%1\" was not opened: %2.\n\nThe open document is unchanged.").arg(path, why));
+    EXPECT_TRUE(refused::documentOf(api) == before);
+
+    const QByteArray file = snapshot::fixture("editor-file-two-entries-numbered-all-voices.T5E");
+    related_names::expectStateRefused(api, file, why);
+}
+
 // Sizes as the refusals say them: bytes below 1 KB, then KB, MB and GB of 1024, one decimal below 10.
 TEST(SizeInWords, SaysSizesAsAMusicianReadsThem)
 {
