@@ -2069,6 +2069,80 @@ QByteArray threeHundredVoicesPastTheBanks()
     return file;
 }
 
+// The editor file of a fresh memory API, whole.
+QByteArray anEditorFile()
+{
+    auto* source = new commands::SongRecordingMemAPI;
+    QByteArray file;
+    EXPECT_TRUE(source->getR7QEditorFileData(file));
+    source->Release();
+    return file;
+}
+
+// An all-data file holding the multis of a fresh memory API and these voices, each naming `naming[i]`
+// related files ("r000000" on), of the numbers given.
+QByteArray allDataFileNaming(const std::vector<std::pair<unsigned int, int>>& naming)
+{
+    auto* source = new commands::SongRecordingMemAPI;
+    R7QAssistant* product = source->MAPI_getR7QAssistant();
+    std::vector<ContSrv::_ContentInfo> voices;
+    for (const auto& [number, names] : naming)
+    {
+        ContSrv::_ContentInfo voice;
+        voice.contentNumber = number;
+        voice.contentName = "Named";
+        for (int i = 0; i < names; ++i)
+            voice.relatedFiles.push_back("r" + std::to_string(1000000 + i).substr(1));
+        voices.push_back(std::move(voice));
+    }
+    std::vector<ContSrv::_ContentInfo> multis;
+    (void)product->work()->getContentInfoList(ContSrv::ContType_MultiTemplate, multis);
+    ContSrv::Data out;
+    unsigned int result = 0;
+    {
+        ProjectFile file(&out, ContSrv::OpenMode_Write, product->stationServer(), 1, result);
+        EXPECT_EQ(file.saveContentData(ContSrv::ContType_Voice, voices), ContSrv::ContRes_Success);
+        EXPECT_EQ(file.saveContentData(ContSrv::ContType_MultiTemplate, multis), ContSrv::ContRes_Success);
+        EXPECT_EQ(file.writeContainer(), ContSrv::ContRes_Success);
+    }
+    source->Release();
+    return QByteArray(reinterpret_cast<const char*>(out.payloadBytes()),
+                      static_cast<qsizetype>(out.payloadSize()));
+}
+
+// 26 voices of user bank 1: 25 naming 256 related files and the last 33, one name past what the voices of
+// the user banks may name together (6,432).
+QByteArray allDataFilePastTheBankVoicesBound()
+{
+    std::vector<std::pair<unsigned int, int>> naming;
+    for (unsigned int i = 0; i < 26; ++i)
+        naming.push_back({0x3F0800 + i, i < 25 ? 256 : 33});
+    return allDataFileNaming(naming);
+}
+
+// The mixing voices of multis 1 to 16, each naming 256 related files, and one of multi 17 naming one: one
+// name past what the entries beside the user banks' voices may name together (65,536).
+QByteArray allDataFilePastTheOthersBound()
+{
+    std::vector<std::pair<unsigned int, int>> naming;
+    for (unsigned int i = 0; i < 256; ++i)
+        naming.push_back({0x3F8080 + (i / 16) * 0x100 + i % 16, 256});
+    naming.push_back({0x3F9080, 1});
+    return allDataFileNaming(naming);
+}
+
+// Where the voice entry at `index` of a container starts, from the catalogue's record of its voice chunk.
+unsigned int voiceEntryAt(const QByteArray& file, std::size_t index)
+{
+    qsizetype item = 0;
+    for (qsizetype at = 64; at < 64 + static_cast<qsizetype>(refused::bigEndian32(file, 32)); at += 8)
+        if (file.mid(at, 4) == "EVCE")
+            item = refused::bigEndian32(file, at + 4) + 12;
+    for (std::size_t i = 0; i < index; ++i)
+        item += 8 + refused::bigEndian32(file, item + 4);
+    return static_cast<unsigned int>(item);
+}
+
 QByteArray halfAnEditorFile()
 {
     auto* source = new commands::SongRecordingMemAPI;
@@ -2233,6 +2307,52 @@ INSTANTIATE_TEST_SUITE_P(
         unchanged::Row{"AnAllDataFileOfGarbageByPath", ".T5A", 2, true,
                        [] { return refused::noise(4096, 5); }, "", commands::kFailure,
                        unchanged::refusedFor("it is not an all-data file this editor reads")},
+        // An all-data file whose voice entry 3F0801 was renumbered 3F0800; the voices of its user banks, or
+        // its other entries, naming one related file more than a file's may together; and an editor file
+        // under an all-data file's name: each refused in the words of its own fault, not as a file the
+        // editor does not read.
+        unchanged::Row{
+            "AnAllDataFileRepeatingANumber", ".T5A", 2, false,
+            [] { return snapshot::fixture("all-data-file-repeated-number.T5A"); }, "", commands::kFailure,
+            unchanged::refusedFor("its entry at byte 77426 has the number 3F0800 of the entry at byte "
+                                  "77364 before it")},
+        unchanged::Row{
+            "AnAllDataFileRepeatingANumberByPath", ".T5A", 2, true,
+            [] { return snapshot::fixture("all-data-file-repeated-number.T5A"); }, "", commands::kFailure,
+            unchanged::refusedFor("its entry at byte 77426 has the number 3F0800 of the entry at byte "
+                                  "77364 before it")},
+        unchanged::Row{"AnAllDataFilePastTheBankVoicesBound", ".T5A", 2, false,
+                       unchanged::allDataFilePastTheBankVoicesBound, "", commands::kFailure,
+                       [](const QString& path, const QByteArray& bytes)
+                       {
+                           return unchanged::refusal(
+                               path,
+                               QStringLiteral("the voices of its user banks name 6433 related files up to "
+                                              "the entry at byte %1, and those of a file may name at "
+                                              "most 6432 together")
+                                   .arg(unchanged::voiceEntryAt(bytes, 25)));
+                       }},
+        unchanged::Row{"AnAllDataFilePastTheOthersBound", ".T5A", 2, false,
+                       unchanged::allDataFilePastTheOthersBound, "", commands::kFailure,
+                       [](const QString& path, const QByteArray& bytes)
+                       {
+                           return unchanged::refusal(
+                               path,
+                               QStringLiteral("its entries beside the voices of the user banks name 65537 "
+                                              "related files up to the entry at byte %1, and those of a "
+                                              "file may name at most 65536 together")
+                                   .arg(unchanged::voiceEntryAt(bytes, 256)));
+                       }},
+        unchanged::Row{
+            "AnEditorFileNamedAsAnAllDataFile", ".t5a", 2, false, unchanged::anEditorFile, "",
+            commands::kFailure,
+            unchanged::refusedFor("it is a Tarnlow A / Tarnlow B editor file, not an all-data file "
+                                  "(an editor file's name ends in .T5E)")},
+        unchanged::Row{
+            "AnEditorFileNamedAsAnAllDataFileByPath", ".T5A", 2, true, unchanged::anEditorFile, "",
+            commands::kFailure,
+            unchanged::refusedFor("it is a Tarnlow A / Tarnlow B editor file, not an all-data file "
+                                  "(an editor file's name ends in .T5E)")},
         unchanged::Row{"AnAllDataFileWhoseChoiceIsCancelled", ".T5A", 2, false,
                        unchanged::allDataFileWithTwoMultis, nullptr, 1, unchanged::noBox},
         unchanged::Row{"AnAllDataFileWhoseChoiceIsCancelledByPath", ".T5A", 2, true,

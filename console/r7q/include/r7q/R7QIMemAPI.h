@@ -505,6 +505,9 @@ public:
     // (or none) and that mode's models are there. Changes nothing. inspect: with the reason and the mode.
     bool checkR7QEditorFileData(const QByteArray& file);
     virtual EditorFileVerdict inspectEditorFile(const QByteArray& file);
+    // The look at an all-data file before its multis are listed: sound, an editor file in its place, or the
+    // container's fault in words. Changes nothing.
+    EditorFileVerdict inspectAllDataFile(const QByteArray& file);
     // Loads an inspected editor file in the mode it was saved in (`mode`: 0 voice, 5 multi, else the current
     // mode): the editor switches to that mode first, drops the snapshots of the mode not shown, then applies
     // the file; a failure part way puts the state taken before back. The user voices, models, mode and
