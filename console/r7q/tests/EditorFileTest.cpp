@@ -737,6 +737,29 @@ TEST_F(Commands, AMultiPartFileOfAnotherLengthChangesNothingAndOneOfItsLengthBri
     EXPECT_TRUE(slot.isEmpty());
 }
 
+// File > Open of a multi-part file typed under the default filter, the editor files' (as the seam answers):
+// its name makes it a multi-part file, and it is imported as one, not refused as no editor file.
+TEST_F(Commands, AMultiPartFileTypedUnderTheEditorFilesFilterIsOpenedAsOne)
+{
+    R7QIMemAPI* api = make();
+    R7QQObject* editor = api->editorObject();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("older.D7E"));
+    {
+        QFile file(path);
+        const QByteArray bytes = commands::multiPartEditorFile();
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+    seam.answer = QMessageBox::No;
+    seam.openPath = path;
+    EXPECT_EQ(editor->DSL_load(nullptr, 0), 0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(seam.boxes.empty());
+    // kMultiPartParam8 (50) kVolume (12) of part 1, as the file holds it.
+    EXPECT_EQ(get(api, 50, 12, 0), 99);
+}
+
 // A file of the multi part file's length whose voice part is not an older container is refused before the
 // mode, the switches or the user voices change.
 TEST_F(Commands, AMultiPartFileOfItsLengthWithoutAVoiceContainerChangesNothing)
