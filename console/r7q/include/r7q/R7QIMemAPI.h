@@ -363,6 +363,9 @@ public:
     virtual void MAPI_reflectionMidiAudioPortPreferences(bool autoSet);
     virtual int MAPI_VSTNoScreenSync();
     virtual void MAPI_writeUserBankToVST(VoiceBank::Bank bank, int number);
+    // The same, answering the full path of the host's preset file written; empty when none was (no host, a
+    // bank that gives no preset, a failed write).
+    virtual QString MAPI_saveUserBankAsHostPreset(VoiceBank::Bank bank, int number);
     virtual int MAPI_loadUserBankData(VoiceBank::Bank bank, unsigned int number, const void* data,
                                       unsigned int size, bool wait);
     virtual bool MAPI_isAudioPortConnection();
