@@ -18,11 +18,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <random>
 #include <set>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -2840,6 +2843,60 @@ TEST_F(Commands, AnEditorFileWithTwoVoicesNumberedEveryVoiceIsRefusedAsARepeatAn
 
     const QByteArray file = snapshot::fixture("editor-file-two-entries-numbered-all-voices.T5E");
     related_names::expectStateRefused(api, file, why);
+}
+
+namespace unchanged
+{
+// The boxes, each with what standard error held when it came up (read through the descriptor a capture of
+// standard error writes to).
+class SayingSeam final : public commands::RecordingSeam
+{
+public:
+    int execMessageBox(QMessageBox& box) override
+    {
+        std::ifstream said("/proc/self/fd/2", std::ios::binary);
+        saidBefore.emplace_back(std::istreambuf_iterator<char>(said), std::istreambuf_iterator<char>());
+        return RecordingSeam::execMessageBox(box);
+    }
+    std::vector<std::string> saidBefore;
+};
+} // namespace unchanged
+
+// An editor file named "editor.t5a", opened as an all-data file: its box (once titled "Multi data select",
+// cut to "Mul...ect", saying only that there was no song data) is the refusal every file gets, titled with
+// the editor's name, naming the file and saying what it is; its line on standard error comes before the box.
+TEST_F(Commands, AnEditorFileNamedAsAnAllDataFileIsSaidToBeOneBeforeItsBoxComesUp)
+{
+    R7QIMemAPI* api = make();
+    R7QQObject* editor = api->editorObject();
+    const refused::Document before = refused::documentOf(api);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("editor.t5a"));
+    {
+        QFile file(path);
+        const QByteArray bytes = unchanged::anEditorFile();
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+    unchanged::SayingSeam saying;
+    NS_Utilities::DialogSeam* former = NS_Utilities::setDialogSeam(&saying);
+    const QString sentence =
+        QStringLiteral("\"%1\" was not opened: it is a Tarnlow A / Tarnlow B editor file, not "
+                       "an all-data file (an editor file's name ends in .T5E).")
+            .arg(path);
+    testing::internal::CaptureStderr();
+    const int result = editor->DSL_loadFile(nullptr, path, 2, 2);
+    const std::string said = testing::internal::GetCapturedStderr();
+    NS_Utilities::setDialogSeam(former);
+    EXPECT_EQ(result, commands::kFailure);
+    ASSERT_EQ(saying.boxes.size(), 1u);
+    EXPECT_EQ(saying.boxes[0].first, QStringLiteral("Tarnlow A / Tarnlow B Editor"));
+    EXPECT_EQ(saying.boxes[0].second, sentence + QStringLiteral("\n\nThe open document is unchanged."));
+    ASSERT_EQ(saying.saidBefore.size(), 1u);
+    EXPECT_NE(saying.saidBefore[0].find("!!! " + sentence.toStdString()), std::string::npos)
+        << saying.saidBefore[0];
+    EXPECT_NE(said.find("!!! " + sentence.toStdString()), std::string::npos) << said;
+    EXPECT_TRUE(refused::documentOf(api) == before);
 }
 
 // Sizes as the refusals say them: bytes below 1 KB, then KB, MB and GB of 1024, one decimal below 10.
