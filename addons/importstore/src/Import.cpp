@@ -2,8 +2,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeySequence>
 #include <QSettings>
 #include <QVariant>
@@ -169,10 +169,11 @@ void Import::fileOpenClicked()
     IPrefsQuery* prefs = api->MAPI_prefs();
     if (!document || !prefs)
         return;
-    // A document with a file of its own is asked beside: the dialog starts in that file's folder. Any other
-    // starts where the file dialogs were last left.
-    if (document->DSL_documentSaved() && QDir::isAbsolutePath(document->DSL_documentName()))
-        document->DSL_setWorkingDirectry(document->DSL_documentName());
+    // A document with a file of its own: the dialog starts in that file's folder (a name given on the command
+    // line may be relative to the folder the program started in). Any other starts where the file dialogs
+    // were last left.
+    if (document->DSL_documentSaved() && !document->DSL_documentName().isEmpty())
+        document->DSL_setWorkingDirectry(QFileInfo(document->DSL_documentName()).absoluteFilePath());
     else
         document->DSL_setWorkingDirectry(prefs->getProperty(kWorkingFolderPreference).toString());
     const QString path = NS_Utilities::dialogSeam().getOpenFileName(

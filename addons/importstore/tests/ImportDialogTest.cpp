@@ -306,10 +306,19 @@ TEST_F(ImportDialog, OpenStartsInTheFolderOfTheDocumentsFile)
     window->fileOpenClicked();
     EXPECT_EQ(QDir(seam.askedFolder), QDir(documents.path()));
 
+    // A name as the command line gives it, relative to the folder the program started in.
+    const QString started = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(documents.path()));
+    QString relative = QStringLiteral("song.T5E");
+    document.DSL_updateDocumentStatus(relative);
+    window->fileOpenClicked();
+    ASSERT_TRUE(QDir::setCurrent(started));
+    EXPECT_EQ(QDir(seam.askedFolder), QDir(documents.path()));
+
     document.saved = false;
     window->fileOpenClicked();
     EXPECT_EQ(QDir(seam.askedFolder), QDir(last.path()));
-    EXPECT_EQ(seam.openDialogs, 2);
+    EXPECT_EQ(seam.openDialogs, 3);
 }
 
 TEST_F(ImportDialog, WithoutDocumentOrPreferencesOpenDoesNothing)
