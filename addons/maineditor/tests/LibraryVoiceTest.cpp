@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMetaObject>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "platform/appserver/AppServer.h"
 #include "r7q/R7QIMemAPI.h"
 #include "r7q/R7QQObject.h"
+#include "utilities/AutoAdjustMessageBox.h"
 #include "widgets/NameEditor.h"
 #include "widgets/OnOffButton.h"
 
@@ -57,9 +59,14 @@ public:
         stores.emplace_back(part, int(bank), number);
         return R7QIMemAPI::MAPI_storeMixVoice(part, bank, number);
     }
-    void MAPI_writeUserBankToVST(VoiceBank::Bank bank, int number) override
+    // The host's preset road: each voice asked for is recorded, and answered with the file written, or with
+    // nothing when the voice is the one set to fail.
+    QString MAPI_saveUserBankAsHostPreset(VoiceBank::Bank bank, int number) override
     {
         presets.emplace_back(int(bank), number);
+        if (std::pair<int, int>(int(bank), number) == failingPreset)
+            return QString();
+        return QStringLiteral("/home/u/.vst3/presets/Voice %1-%2.vstpreset").arg(int(bank)).arg(number);
     }
     void set(short element, short param, short channel, int value)
     {
@@ -75,6 +82,24 @@ public:
     int undoFlushes = 0;
     std::vector<std::tuple<int, int, int>> stores;
     std::vector<std::pair<int, int>> presets;
+    std::pair<int, int> failingPreset{-1, -1};
+};
+
+// The boxes shown, by title and text, each answered OK.
+class RecordingSeam final : public NS_Utilities::DialogSeam
+{
+public:
+    RecordingSeam() : m_former(NS_Utilities::setDialogSeam(this)) {}
+    ~RecordingSeam() override { NS_Utilities::setDialogSeam(m_former); }
+    int execMessageBox(QMessageBox& box) override
+    {
+        boxes.emplace_back(box.windowTitle(), box.text());
+        return QMessageBox::Ok;
+    }
+    std::vector<std::pair<QString, QString>> boxes;
+
+private:
+    NS_Utilities::DialogSeam* m_former;
 };
 
 // The panel's retry timer, fired by the test.
@@ -439,6 +464,7 @@ TEST_F(LibraryVoiceTest, PresetVoicesAreNeitherRenamedNorStored)
 
 TEST_F(LibraryVoiceTest, PresetsAreSavedForUserBankRowsOnly)
 {
+    RecordingSeam seam;
     panel->setPart(2);
     bankView();
     const int user = bankRow(9, 2);
@@ -455,6 +481,51 @@ TEST_F(LibraryVoiceTest, PresetsAreSavedForUserBankRowsOnly)
     EXPECT_FALSE(panel->canSaveVSTPreset());
     panel->bankList->release();
     EXPECT_FALSE(panel->canSaveVSTPreset()) << "nothing selected";
+}
+
+// Save VST Preset says what it wrote and where, and that the host's preset menu loads it; a voice that could
+// not be saved is said as well.
+TEST_F(LibraryVoiceTest, SaveVstPresetSaysWhatItWroteAndWhere)
+{
+    RecordingSeam seam;
+    panel->setPart(2);
+    bankView();
+    const int first = bankRow(9, 2);
+    const int second = bankRow(9, 3);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    panel->bankList->allOpen();
+    const std::pair<std::vector<int>, QString> rows[] = {
+        {{first},
+         QStringLiteral(
+             "Saved the voice as a host preset:\n/home/u/.vst3/presets/Voice 9-2.vstpreset\n\nLoad "
+             "it from the host's preset menu.")},
+        {{first, second},
+         QStringLiteral("Saved 2 voices as host presets:\n/home/u/.vst3/presets/Voice 9-2.vstpreset\n/home/u/"
+                        ".vst3/presets/Voice 9-3.vstpreset\n\nLoad them from the host's preset menu.")}};
+    for (const auto& [selection, words] : rows)
+    {
+        panel->bankList->selectItems(QList<int>(selection.begin(), selection.end()));
+        seam.boxes.clear();
+        panel->doSaveVSTPreset();
+        ASSERT_EQ(seam.boxes.size(), 1u);
+        EXPECT_EQ(seam.boxes[0].first, QStringLiteral("Save VST Preset"));
+        EXPECT_EQ(seam.boxes[0].second, words);
+    }
+
+    api->failingPreset = {9, 3};
+    seam.boxes.clear();
+    panel->doSaveVSTPreset();
+    ASSERT_EQ(seam.boxes.size(), 1u);
+    EXPECT_EQ(
+        seam.boxes[0].second,
+        QStringLiteral("Saved the voice as a host preset:\n/home/u/.vst3/presets/Voice 9-2.vstpreset\n\nLoad "
+                       "it from the host's preset menu.\n\nA voice could not be saved as a host preset."));
+    panel->bankList->selectItems({second});
+    seam.boxes.clear();
+    panel->doSaveVSTPreset();
+    ASSERT_EQ(seam.boxes.size(), 1u);
+    EXPECT_EQ(seam.boxes[0].second, QStringLiteral("A voice could not be saved as a host preset."));
 }
 
 TEST_F(LibraryVoiceTest, ClosingSwitchesTheFavouritesFilterOff)

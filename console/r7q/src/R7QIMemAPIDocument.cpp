@@ -15,9 +15,11 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <span>
 
 #include "MemAPISupport.h"
 #include "contsrv/Data.h"
@@ -159,6 +161,22 @@ EditorFileVerdict R7QIMemAPI::inspectEditorFile(const QByteArray& file)
     }
     std::unique_ptr<ContSrv::Data> data = r7q_document::readRecord(file);
     return CEditorProjectFile::inspect(*data, storage->server(), storage->core(), storage->bridge());
+}
+
+EditorFileVerdict R7QIMemAPI::inspectAllDataFile(const QByteArray& file)
+{
+    ApiLock lock(apiMutex());
+    R7QAssistant* product = MAPI_getR7QAssistant();
+    CR7QStorageAssistant* storage = product ? product->storageAssistant() : nullptr;
+    if (!storage)
+    {
+        EditorFileVerdict refused;
+        refused.kind = EditorFileVerdict::kNotAnAllDataFile;
+        return refused;
+    }
+    // Borrowed and only read.
+    return storage->inspectAllDataFile(std::span<const unsigned char>(
+        reinterpret_cast<const unsigned char*>(file.constData()), static_cast<std::size_t>(file.size())));
 }
 
 bool R7QIMemAPI::checkR7QEditorFileData(const QByteArray& file)
@@ -540,6 +558,13 @@ int R7QQObject::DSL_loadViaStream(QDataStream& stream, int type)
 
 int R7QQObject::chooseMultiOfAllData(QByteArray& bytes, int& multi)
 {
+    // A file refused says why, in the words of its fault: an editor file in the place of an all-data file,
+    // a number repeated, more related names than a file may hold.
+    if (const EditorFileVerdict verdict = m_api->inspectAllDataFile(bytes); !verdict.sound())
+    {
+        loadFailureReason = verdict.reason();
+        return IMemAPI::kFailure;
+    }
     QStringList songs;
     if (m_api->MAPI_getSongListFromFile(bytes, songs) < 0)
     {

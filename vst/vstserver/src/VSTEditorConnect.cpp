@@ -389,6 +389,12 @@ void CVSTEditorConnect::storeUserBank(VoiceBank::Bank bank, std::int32_t number)
         controller->storeUserBank(bank, number);
 }
 
+std::string CVSTEditorConnect::storeUserBankPreset(VoiceBank::Bank bank, std::int32_t number)
+{
+    VstIControllerInterface* controller = m_controller.load();
+    return controller ? controller->storeUserBankPreset(bank, number) : std::string();
+}
+
 void CVSTEditorConnect::keyMouseEventNotification(std::int32_t eventType, std::uint32_t parameterId)
 {
     if (m_editorConnected.load() && m_observers)

@@ -54,8 +54,10 @@ public:
     // The working-folder preference of the file dialogs.
     static constexpr int kWorkingFolderPreference = 537;
 
-    // The file dialog's filter list, the editor's own files first.
+    // The file dialog's filter list, the editor's own files first, spelled as File > Open spells them.
     static const QString kImportFilter;
+    // The file dialog's title.
+    static const QString kImportCaption;
 
 public slots:
     void fileOpenClicked();

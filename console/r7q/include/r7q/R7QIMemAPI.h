@@ -363,6 +363,9 @@ public:
     virtual void MAPI_reflectionMidiAudioPortPreferences(bool autoSet);
     virtual int MAPI_VSTNoScreenSync();
     virtual void MAPI_writeUserBankToVST(VoiceBank::Bank bank, int number);
+    // The same, answering the full path of the host's preset file written; empty when none was (no host, a
+    // bank that gives no preset, a failed write).
+    virtual QString MAPI_saveUserBankAsHostPreset(VoiceBank::Bank bank, int number);
     virtual int MAPI_loadUserBankData(VoiceBank::Bank bank, unsigned int number, const void* data,
                                       unsigned int size, bool wait);
     virtual bool MAPI_isAudioPortConnection();
@@ -511,6 +514,9 @@ public:
     // (or none) and that mode's models are there. Changes nothing. inspect: with the reason and the mode.
     bool checkR7QEditorFileData(const QByteArray& file);
     virtual EditorFileVerdict inspectEditorFile(const QByteArray& file);
+    // The look at an all-data file before its multis are listed: sound, an editor file in its place, or the
+    // container's fault in words. Changes nothing.
+    EditorFileVerdict inspectAllDataFile(const QByteArray& file);
     // Loads an inspected editor file in the mode it was saved in (`mode`: 0 voice, 5 multi, else the current
     // mode): the editor switches to that mode first, drops the snapshots of the mode not shown, then applies
     // the file; a failure part way puts the state taken before back. The user voices, models, mode and
