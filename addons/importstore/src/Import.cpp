@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QKeySequence>
 #include <QSettings>
 #include <QVariant>
@@ -67,11 +66,10 @@ private:
 } // namespace Import_cpp
 
 const QString Import::kImportFilter = QStringLiteral(
-    "Tarnlow A / Tarnlow B Editor Files (*.T5E);;Ferrule Editor Files (*.F5E);;Ferrule Module Editor Files "
-    "(*.F6E);;Wendle Voice Editor files (*.D5E);;Wendle Multi Part Editor files (*.D7E);;Tarnlow A / Tarnlow "
-    "B All (*.T5A);;Tarnlow A / Tarnlow B All Voice (*.T5V);;Ferrule All (*.F5A);;Ferrule All Voice (*.F5V)");
-
-const QString Import::kImportCaption = QStringLiteral("Choose a file to import voices from");
+    "Tarnlow A / Tarnlow B Editor Files (*.t5e);;Ferrule Editor Files (*.f5e);;Ferrule Module Editor Files "
+    "(*.f6e);;Wendle Voice Editor files (*.d5e);;Wendle Multi Part Editor files (*.d7e);;Tarnlow A / Tarnlow "
+    "B "
+    "All (*.t5a);;Tarnlow A / Tarnlow B All Voice (*.t5v);;Ferrule All (*.f5a);;Ferrule All Voice (*.f5v)");
 
 Import::Import(QWidget* parent) : QFrame(parent), m_token(Import_cpp::s_nextToken.fetch_add(1))
 {
@@ -169,15 +167,9 @@ void Import::fileOpenClicked()
     IPrefsQuery* prefs = api->MAPI_prefs();
     if (!document || !prefs)
         return;
-    // A document with a file of its own: the dialog starts in that file's folder (a name given on the command
-    // line may be relative to the folder the program started in). Any other starts where the file dialogs
-    // were last left.
-    if (document->DSL_documentSaved() && !document->DSL_documentName().isEmpty())
-        document->DSL_setWorkingDirectry(QFileInfo(document->DSL_documentName()).absoluteFilePath());
-    else
-        document->DSL_setWorkingDirectry(prefs->getProperty(kWorkingFolderPreference).toString());
+    document->DSL_setWorkingDirectry(prefs->getProperty(kWorkingFolderPreference).toString());
     const QString path = NS_Utilities::dialogSeam().getOpenFileName(
-        kImportCaption, document->DSL_getWorkingDirectry(), kImportFilter, nullptr, QFileDialog::Options());
+        QString(), document->DSL_getWorkingDirectry(), kImportFilter, nullptr, QFileDialog::Options());
     if (path.isEmpty())
         return;
     document->DSL_setWorkingDirectry(path);

@@ -129,11 +129,10 @@ int RecordingSeam::execMessageBox(QMessageBox& box)
     return QMessageBox::Ok;
 }
 
-QString RecordingSeam::getOpenFileName(const QString& caption, const QString& folder, const QString& filter,
-                                       QString*, QFileDialog::Options)
+QString RecordingSeam::getOpenFileName(const QString&, const QString& folder, const QString& filter, QString*,
+                                       QFileDialog::Options)
 {
     ++openDialogs;
-    askedCaption = caption;
     askedFolder = folder;
     askedFilter = filter;
     return answer;

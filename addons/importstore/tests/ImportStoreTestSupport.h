@@ -101,7 +101,7 @@ public:
 
 using MemAPIHolder = AddOnTesting::MemAPIHolder<ImportMemAPI>;
 
-// The memory API's document object: only its working folder and its file matter here.
+// The memory API's document object: only its working folder matters here.
 class Document final : public QObject, public NS_Utilities::TDocuSaveLoad
 {
 public:
@@ -110,11 +110,7 @@ public:
     int DSL_saveViaStream(QDataStream&, int) override { return 0; }
     int DSL_loadViaStream(QDataStream&, int) override { return 0; }
     void DSL_eraseCurrentDocument(int) override {}
-    void DSL_updateDocumentStatus(QString& path) override
-    {
-        documentName = path;
-        saved = true;
-    }
+    void DSL_updateDocumentStatus(QString&) override {}
     const char* DSL_hostAppName() const override { return "test"; }
 };
 
@@ -130,7 +126,6 @@ public:
 
     QStringList messages;
     QString answer;
-    QString askedCaption;
     QString askedFolder;
     QString askedFilter;
     int openDialogs = 0;

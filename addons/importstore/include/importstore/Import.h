@@ -54,10 +54,8 @@ public:
     // The working-folder preference of the file dialogs.
     static constexpr int kWorkingFolderPreference = 537;
 
-    // The file dialog's filter list, the editor's own files first, spelled as File > Open spells them.
+    // The file dialog's filter list, the editor's own files first.
     static const QString kImportFilter;
-    // The file dialog's title.
-    static const QString kImportCaption;
 
 public slots:
     void fileOpenClicked();
