@@ -121,6 +121,8 @@ LibraryVoice::LibraryVoice(QWidget* parent, MainEditorIEditorExtensions* mainEdi
     bankList->itemDragHook = itemDragCallback;
     bankList->folderDropHook = folderDropCallback;
     bankList->itemDropHook = itemDropCallback;
+    // Without it no drag reaches the hooks above.
+    bankList->setAcceptDrops(true);
     connect(categoryList, SIGNAL(toggled(int, bool)), this, SLOT(favoriteChangeCategory(int, bool)));
     connect(bankList, SIGNAL(toggled(int, bool)), this, SLOT(favoriteChangeBank(int, bool)));
 }
