@@ -5,6 +5,10 @@
 // so and is skipped.
 #include <QApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -12,7 +16,10 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -43,6 +50,7 @@
 #include "EmbeddedWindow.h"
 #include "KeyForwarding.h"
 #include "ServerTestSupport.h"
+#include "library/InWindowDrag.h"
 #include "platform/midi/MidiLoopback.h"
 #include "platform/paths/InstallPaths.h"
 #include "testhost/HostObjects.h"
@@ -217,6 +225,12 @@ public:
         fake(XCB_BUTTON_PRESS, 1);
         fake(XCB_BUTTON_RELEASE, 1);
     }
+    // The pointer moved to a place of the screen, and the left button pressed or let go, one at a time.
+    void pointerTo(int x, int y)
+    {
+        fake(XCB_MOTION_NOTIFY, 0, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y));
+    }
+    void leftButton(bool down) { fake(down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, 1); }
     // From now on the host sends every key event that reaches its window back into the view's window, as
     // Ardour's plug-in window does with the keys it does not use itself.
     void sendKeysBackInto(xcb_window_t view) { m_backInto = view; }
@@ -993,6 +1007,162 @@ TEST(X11EmbedMessages, AMenuOfTheEditorLeavesNoWarningAndOtherMessagesReachTheHo
         ADD_FAILURE() << message.toStdString();
     EXPECT_EQ(own, 1);
     EXPECT_EQ(after, 1);
+}
+
+// A drag from a widget of the embedded editor, carried by the editor's own widgets as the voice library's is
+// in a host: the pointer's press, moves and release come from the X server (XTEST), only the host's loop runs
+// the editor's events, and every turn of it returns.
+class DragSource : public QWidget
+{
+public:
+    explicit DragSource(QWidget* parent) : QWidget(parent) {}
+    QPointer<InWindowDrag> drag;
+    std::vector<Qt::DropAction> results;
+    int releases = 0;
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (!(event->buttons() & Qt::LeftButton) || drag)
+            return;
+        auto* mime = new QMimeData;
+        mime->setData(QStringLiteral("application/x-tarnlow-test"), QByteArrayLiteral("voice"));
+        QPixmap picture(40, 10);
+        picture.fill(Qt::blue);
+        drag = InWindowDrag::start(this, mime, picture, Qt::CopyAction,
+                                   [this](Qt::DropAction result) { results.push_back(result); });
+    }
+    void mouseReleaseEvent(QMouseEvent*) override { ++releases; }
+};
+
+class DropSite : public QWidget
+{
+public:
+    explicit DropSite(QWidget* parent) : QWidget(parent) { setAcceptDrops(true); }
+    std::vector<std::string> seen;
+    QByteArray dropped;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override
+    {
+        seen.emplace_back("enter");
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    }
+    void dragMoveEvent(QDragMoveEvent*) override
+    {
+        if (seen.empty() || seen.back() != "move")
+            seen.emplace_back("move");
+    }
+    void dragLeaveEvent(QDragLeaveEvent*) override { seen.emplace_back("leave"); }
+    void dropEvent(QDropEvent* event) override
+    {
+        seen.emplace_back("drop");
+        dropped = event->mimeData()->data(QStringLiteral("application/x-tarnlow-test"));
+        event->acceptProposedAction();
+    }
+};
+
+class X11EmbedDrag : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X display: the entry vstserver_x11_embed runs it on Xvfb";
+        ASSERT_TRUE(host.valid());
+        place = CEmbeddedWindow::create(host.id(), 400, 200, nullptr, nullptr);
+        ASSERT_NE(place, nullptr);
+        source = new DragSource(place->container());
+        source->setGeometry(10, 10, 100, 40);
+        site = new DropSite(place->container());
+        site->setGeometry(250, 100, 100, 60);
+        source->show();
+        site->show();
+        ASSERT_TRUE(runUntil([&] { return site->isVisible() && host.viewable(containerWindow()); }));
+    }
+    void TearDown() override
+    {
+        if (place)
+            place->release();
+        QCoreApplication::processEvents();
+    }
+    template <class Condition> bool runUntil(Condition condition)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!condition())
+        {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            place->processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+    void runFor(std::chrono::milliseconds time)
+    {
+        const auto end = std::chrono::steady_clock::now() + time;
+        (void)runUntil([&] { return std::chrono::steady_clock::now() > end; });
+    }
+    // The place of a widget's point on the screen: the container lies at the corner of the host's window, and
+    // that at the screen's.
+    QPoint screenPlace(QWidget* widget, QPoint at) const { return widget->mapTo(place->container(), at); }
+    xcb_window_t containerWindow() const { return static_cast<xcb_window_t>(place->container()->winId()); }
+
+    HostWindow host{400, 200};
+    CEmbeddedWindow* place = nullptr;
+    DragSource* source = nullptr;
+    DropSite* site = nullptr;
+};
+
+TEST_F(X11EmbedDrag, ADragFromTheEditorInsideTheHostsWindowDropsOnItsOwnWidgetAndTheHostsLoopRunsOn)
+{
+    EXPECT_TRUE(InWindowDrag::insideForeignWindow(source)) << "the editor tells it lies in a host's window";
+    EXPECT_TRUE(InWindowDrag::anyWindowInsideForeignWindow());
+    const QPoint from = screenPlace(source, QPoint(20, 20));
+    host.pointerTo(from.x(), from.y());
+    runFor(std::chrono::milliseconds(50));
+    host.leftButton(true);
+    for (int step = 1; step <= 4; ++step)
+    {
+        host.pointerTo(from.x() + 10 * step, from.y() + 5 * step);
+        runFor(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(runUntil([&] { return source->drag != nullptr; })) << "the drag started";
+    const QPoint onto = screenPlace(site, QPoint(30, 30));
+    host.pointerTo(onto.x(), onto.y());
+    ASSERT_TRUE(runUntil([&] { return source->drag && source->drag->target() == site; }))
+        << "the editor's own widget under the pointer has the drag";
+    host.pointerTo(onto.x() + 4, onto.y());
+    runFor(std::chrono::milliseconds(50));
+    host.leftButton(false);
+    ASSERT_TRUE(runUntil([&] { return !source->results.empty() && source->releases == 1; }));
+    runFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(site->seen, (std::vector<std::string>{"enter", "move", "drop"}));
+    EXPECT_EQ(site->dropped, QByteArrayLiteral("voice"));
+    EXPECT_EQ(source->results, (std::vector<Qt::DropAction>{Qt::CopyAction}));
+    EXPECT_EQ(source->drag, nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(X11EmbedDrag, AReleaseOverTheHostsOwnPartOfItsWindowDropsNothing)
+{
+    const QPoint from = screenPlace(source, QPoint(20, 20));
+    host.pointerTo(from.x(), from.y());
+    runFor(std::chrono::milliseconds(50));
+    host.leftButton(true);
+    host.pointerTo(from.x() + 30, from.y() + 20);
+    ASSERT_TRUE(runUntil([&] { return source->drag != nullptr; }));
+    // Past the editor's place, over the host's own window.
+    place->setSize(200, 200);
+    runFor(std::chrono::milliseconds(50));
+    host.pointerTo(300, 150);
+    runFor(std::chrono::milliseconds(50));
+    host.leftButton(false);
+    ASSERT_TRUE(runUntil([&] { return !source->results.empty(); }));
+    EXPECT_EQ(source->results, (std::vector<Qt::DropAction>{Qt::IgnoreAction}));
+    EXPECT_TRUE(site->dropped.isEmpty());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 } // namespace x11_embed_test
