@@ -593,9 +593,17 @@ void LibraryVoice::nameEditorAccept()
             memAPI->MAPI_getVoiceMSBLSBFromBank(voice.bank, &msb, &lsb) == 0 &&
             memAPI->MAPI_getVoiceName(voice.bank, voice.number, &entry) == 0)
         {
-            (void)memAPI->MAPI_voiceChange(part, msb, lsb, voice.number, true, false);
-            (void)memAPI->MAPI_setStringParam(kVoiceCommon, kName, static_cast<short>(part),
-                                              nameEditor->text());
+            // The part takes the renamed voice as a try, which Cancel takes back like any other; the name
+            // stored into the slot below stands either way.
+            sending = true;
+            {
+                const TrialStep trial(*this);
+                (void)memAPI->MAPI_voiceChange(part, msb, lsb, voice.number, true, false);
+                (void)memAPI->MAPI_setStringParam(kVoiceCommon, kName, static_cast<short>(part),
+                                                  nameEditor->text());
+            }
+            sending = false;
+            auditioned = true;
             const auto bank = static_cast<VoiceBank::Bank>(voice.bank);
             if (memAPI->MAPI_isVoiceMode())
                 (void)memAPI->MAPI_storeVoice(bank, int(voice.number));
