@@ -38,7 +38,7 @@ public:
     using Finished = std::function<void(Qt::DropAction)>;
 
     // Starts a drag from the source (which must have the left button down on it). The drag is a child of the
-    // source and answers nullptr when either is missing.
+    // source and takes the MIME data; it answers nullptr, and deletes the data, when either is missing.
     static InWindowDrag* start(QWidget* source, QMimeData* mimeData, const QPixmap& picture,
                                Qt::DropActions actions, Finished finished);
     // Whether the widget's window lies inside another program's window (a window Qt did not make).
