@@ -51,8 +51,10 @@
 #include "KeyForwarding.h"
 #include "ServerTestSupport.h"
 #include "library/InWindowDrag.h"
+#include "memapi/MemProxy.h"
 #include "platform/midi/MidiLoopback.h"
 #include "platform/paths/InstallPaths.h"
+#include "r7q/R7QIMemAPI.h"
 #include "testhost/HostObjects.h"
 #include "testhost/PluginInstance.h"
 #include "testhost/TestHost.h"
@@ -792,6 +794,111 @@ TEST_F(X11Embed, AControllerEndedUnderItsAttachedViewTakesTheEditorOutFirstAndTh
         << window.children().size() << " windows left in the host's";
     EXPECT_EQ(view->removed(), kResultOk);
     EXPECT_EQ(view->onKeyDown(u'a', 0, 0), kResultFalse);
+    EXPECT_TRUE(plugin->closeView());
+}
+
+// The voice library of the plug-in's editor inside the host's window, used with the X server's pointer and
+// keyboard while only the host's loop runs the editor: part 3 clicked, Ctrl+L, "Pr3 Voice 001" dragged from
+// the category view onto part 3's VOICE cell, OK; then Ctrl+L, BANK, Normal Preset 3's folder closed and
+// Normal User 2's opened, its row 2 dragged onto its row 6, CANCEL. The drop is a try on part 3 that OK
+// keeps, the move leaves the bank as 001 003 004 005 002 006 and CANCEL gives part 3 its dropped voice back;
+// the host hears of each once. The places are where the editor draws them, its window at the host window's
+// corner.
+TEST_F(X11Embed, TheVoiceLibrarysDragsDropOnAPartAndMoveInAUserBankAndTellTheHostOnceEach)
+{
+    HostWindow window(1200, 900);
+    ASSERT_TRUE(window.valid());
+    IPlugView* view = plugin->openX11View(window.id(), &host->runLoop());
+    ASSERT_NE(view, nullptr) << plugin->error();
+    ASSERT_TRUE(runLoopUntil([&] { return window.children().size() == 1 && editorWindow(); }));
+    // The editor's memory API, found through a widget bound to it once the editor is drawn.
+    R7QIMemAPI* api = nullptr;
+    ASSERT_TRUE(runLoopUntil(
+        [&]
+        {
+            for (QWidget* widget : QApplication::allWidgets())
+                if (auto* proxy = dynamic_cast<TMemProxy*>(widget); proxy && proxy->memAPI() && !api)
+                    api = dynamic_cast<R7QIMemAPI*>(proxy->memAPI());
+            int painted = 0;
+            return api && window.colours(1014, 679, painted).size() > 16;
+        }));
+    const auto param = [&](short element, short number, short channel)
+    { return api->MAPI_getIndParam(element, number, channel, false, nullptr); };
+    const auto userTwo = [&]
+    {
+        std::vector<std::string> names;
+        for (quint32 number = 0; number < 6; ++number)
+        {
+            QString entry;
+            (void)api->MAPI_getVoiceName(9, number, &entry);
+            names.push_back(entry.section(QLatin1Char(':'), -1).toStdString());
+        }
+        return names;
+    };
+    const std::vector<std::string> before = userTwo();
+    ASSERT_EQ(before[1], "Us2 Voice 002");
+    const auto pause = [&](int milliseconds)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        (void)runLoopUntil([&] { return std::chrono::steady_clock::now() > end; });
+    };
+    const auto click = [&](int x, int y)
+    {
+        window.click(x, y);
+        pause(250);
+    };
+    const xcb_keycode_t control = window.keycode(0xFFE3);
+    const xcb_keycode_t l = window.keycode('l');
+    ASSERT_TRUE(control && l);
+    const auto openLibrary = [&]
+    {
+        click(14, 184);
+        window.chord({control, l});
+        pause(600);
+    };
+    const auto drag = [&](int fromX, int fromY, int toX, int toY)
+    {
+        window.pointerTo(fromX, fromY);
+        pause(100);
+        window.leftButton(true);
+        pause(100);
+        for (int step = 1; step <= 5; ++step)
+        {
+            window.pointerTo(fromX + (toX - fromX) * step / 5, fromY + (toY - fromY) * step / 5);
+            pause(60);
+        }
+        pause(200);
+        window.leftButton(false);
+        pause(500);
+    };
+    const auto dirty = [&] { return host->componentHandler().calls("dirty").size(); };
+
+    host->componentHandler().clear();
+    openLibrary();
+    drag(573, 157, 215, 184);
+    EXPECT_TRUE(runLoopUntil([&] { return param(48, 2, 2) == 2 && param(48, 3, 2) == 0; }, 5000))
+        << "part 3 plays bank " << param(48, 1, 2) << "/" << param(48, 2, 2) << " voice " << param(48, 3, 2);
+    EXPECT_EQ(dirty(), 0u) << "a try tells the host nothing";
+    click(866, 537);
+    pause(500);
+    EXPECT_EQ(dirty(), 1u) << "the voice kept with OK";
+    EXPECT_EQ(param(48, 1, 2), 63);
+    EXPECT_EQ(param(48, 2, 2), 2);
+    EXPECT_EQ(param(48, 3, 2), 0);
+
+    host->componentHandler().clear();
+    openLibrary();
+    click(757, 43);
+    click(523, 118);
+    click(523, 209);
+    drag(573, 235, 580, 287);
+    click(934, 537);
+    pause(500);
+    EXPECT_EQ(userTwo(),
+              (std::vector<std::string>{before[0], before[2], before[3], before[4], before[1], before[5]}));
+    EXPECT_EQ(dirty(), 1u) << "the move";
+    EXPECT_EQ(param(48, 2, 2), 2) << "CANCEL gave part 3 its voice back";
+    EXPECT_EQ(param(48, 3, 2), 0);
     EXPECT_TRUE(plugin->closeView());
 }
 
