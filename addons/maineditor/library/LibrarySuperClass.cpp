@@ -30,6 +30,8 @@ LibrarySuperClass::LibrarySuperClass(QWidget* parent, MainEditorIEditorExtension
 
     slideBlocker = new QWidget(this);
     slideBlocker->setGeometry(rect());
+    // It only takes the clicks (it draws nothing): the words of the controls under it stay in sight.
+    slideBlocker->setProperty(NS_Widgets::kDimmingOverlayProperty, true);
     slideBlocker->hide();
 
     searchWord->installEventFilter(this);

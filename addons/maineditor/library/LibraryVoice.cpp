@@ -123,6 +123,8 @@ LibraryVoice::LibraryVoice(QWidget* parent, MainEditorIEditorExtensions* mainEdi
     bankList->itemDragHook = itemDragCallback;
     bankList->folderDropHook = folderDropCallback;
     bankList->itemDropHook = itemDropCallback;
+    // Without it no drag reaches the hooks above.
+    bankList->setAcceptDrops(true);
     connect(categoryList, SIGNAL(toggled(int, bool)), this, SLOT(favoriteChangeCategory(int, bool)));
     connect(bankList, SIGNAL(toggled(int, bool)), this, SLOT(favoriteChangeBank(int, bool)));
 }
@@ -593,9 +595,17 @@ void LibraryVoice::nameEditorAccept()
             memAPI->MAPI_getVoiceMSBLSBFromBank(voice.bank, &msb, &lsb) == 0 &&
             memAPI->MAPI_getVoiceName(voice.bank, voice.number, &entry) == 0)
         {
-            (void)memAPI->MAPI_voiceChange(part, msb, lsb, voice.number, true, false);
-            (void)memAPI->MAPI_setStringParam(kVoiceCommon, kName, static_cast<short>(part),
-                                              nameEditor->text());
+            // The part takes the renamed voice as a try, which Cancel takes back like any other; the name
+            // stored into the slot below stands either way.
+            sending = true;
+            {
+                const TrialStep trial(*this);
+                (void)memAPI->MAPI_voiceChange(part, msb, lsb, voice.number, true, false);
+                (void)memAPI->MAPI_setStringParam(kVoiceCommon, kName, static_cast<short>(part),
+                                                  nameEditor->text());
+            }
+            sending = false;
+            auditioned = true;
             const auto bank = static_cast<VoiceBank::Bank>(voice.bank);
             if (memAPI->MAPI_isVoiceMode())
                 (void)memAPI->MAPI_storeVoice(bank, int(voice.number));

@@ -3,12 +3,14 @@
 // voice, favourites, renaming, preset saving; and without a memory API.
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QImage>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMetaObject>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <tuple>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "r7q/R7QIMemAPI.h"
 #include "r7q/R7QQObject.h"
 #include "utilities/AutoAdjustMessageBox.h"
+#include "widgets/Captions.h"
 #include "widgets/NameEditor.h"
 #include "widgets/OnOffButton.h"
 
@@ -440,6 +443,92 @@ TEST_F(LibraryVoiceTest, ARenamedUserVoiceIsStoredAndKeepsItsRow)
     EXPECT_EQ(bankRow(8, 4), row);
     EXPECT_FALSE(panel->nameEditor->isVisible());
     EXPECT_FALSE(panel->slideBlocker->isVisible());
+}
+
+// A rename gives the part the renamed voice as a try: Cancel gives the part back the voice it had before the
+// library opened, OK keeps the renamed one; the new name stands in its slot either way and marks the
+// document.
+TEST_F(LibraryVoiceTest, ARenameIsATryOnThePartThatCancelTakesBackAndOkKeepsWhileTheNameStands)
+{
+    struct Case
+    {
+        const char* ending;
+        bool keep;
+    };
+    for (const Case& c : {Case{"Cancel", false}, Case{"OK", true}})
+    {
+        // Part 3 plays "Normal Preset 1" voice 10, edited; the document saved.
+        setVoice(2, 63, 0, 10);
+        api->set(219, 4, 2, 1);
+        api->set(219, 5, 0, 0);
+        ASSERT_FALSE(api->editorObject()->documentModified()) << c.ending;
+        panel->setPart(2);
+        panel->show();
+        bankView();
+        panel->doRename(bankRow(8, 2));
+        ASSERT_NE(panel->nameEditor, nullptr);
+        panel->nameEditor->NS_Utilities::CCustomLineEdit::setText(QStringLiteral("Lib Two"));
+        QMetaObject::invokeMethod(panel, "nameEditorAccept");
+        EXPECT_EQ(voiceOf(2), std::make_tuple(63, 8, 2)) << c.ending;
+        QString partName;
+        (void)api->MAPI_getStringParam(61, 1, 2, partName);
+        EXPECT_EQ(partName.trimmed(), QStringLiteral("Lib Two")) << c.ending;
+        EXPECT_TRUE(api->editorObject()->documentModified()) << "the stored name marks the document";
+
+        if (c.keep)
+            panel->decideClose();
+        else
+            panel->cancelClose();
+        EXPECT_EQ(voiceOf(2), c.keep ? std::make_tuple(63, 8, 2) : std::make_tuple(63, 0, 10)) << c.ending;
+        if (!c.keep)
+            EXPECT_EQ(api->get(219, 4, 2), 1) << "the part's edit mark as it was";
+        QString slot;
+        ASSERT_EQ(api->MAPI_getVoiceName(8, 2, &slot), 0);
+        EXPECT_EQ(VoiceLibraryLists::splitEntry(slot).name, QStringLiteral("Lib Two")) << c.ending;
+        EXPECT_TRUE(api->editorObject()->documentModified()) << c.ending;
+        EXPECT_EQ(panel->part, -1);
+        api->changes.clear();
+        api->stores.clear();
+    }
+}
+
+// The words of the view switches, the favourites switch and the search field stay while the rename field is
+// open: the panel's picture in each caption's box is the same as before the field opened.
+TEST_F(LibraryVoiceTest, TheSwitchesKeepTheirWordsWhileTheRenameFieldIsOpen)
+{
+    panel->setPart(2);
+    panel->show();
+    bankView();
+    settle();
+    const NS_Widgets::CCaptionLayer* layer = NS_Widgets::CCaptionLayer::of(panel);
+    ASSERT_NE(layer, nullptr);
+    const QImage before = panel->grab().toImage();
+    panel->doRename(bankRow(8, 2));
+    ASSERT_TRUE(panel->nameEditor && panel->nameEditor->isVisible());
+    ASSERT_TRUE(panel->slideBlocker->isVisible());
+    settle();
+    const QImage open = panel->grab().toImage();
+    const QList<NS_Widgets::CCaptionLayer::Placed> placed = layer->placed();
+    for (const auto& [control, words] : {std::pair<QWidget*, const char*>{panel->buttonCategory, "CATEGORY"},
+                                         {panel->buttonBank, "BANK"},
+                                         {panel->buttonFavorite, "FAVORITES"},
+                                         {panel->searchWord, "SEARCH"}})
+    {
+        const auto caption =
+            std::find_if(placed.cbegin(), placed.cend(), [&](const auto& p) { return p.target == control; });
+        ASSERT_NE(caption, placed.cend()) << words;
+        EXPECT_EQ(caption->text, QString::fromLatin1(words));
+        EXPECT_TRUE(NS_Widgets::CCaptionLayer::isShown(*caption, panel)) << words;
+        EXPECT_EQ(open.copy(caption->box), before.copy(caption->box)) << words << " reads as before";
+        // And the box holds drawn words, not the bare ground.
+        const QImage box = open.copy(caption->box);
+        bool inked = false;
+        for (int y = 0; y < box.height() && !inked; ++y)
+            for (int x = 0; x < box.width() && !inked; ++x)
+                inked = box.pixel(x, y) != box.pixel(0, 0);
+        EXPECT_TRUE(inked) << words;
+    }
+    QMetaObject::invokeMethod(panel, "nameEditorAbort");
 }
 
 TEST_F(LibraryVoiceTest, PresetVoicesAreNeitherRenamedNorStored)
