@@ -301,8 +301,9 @@ bool R7QIMemAPI::loadEditorFile(const QByteArray& file, int mode, const Document
 namespace r7q_document
 {
 // The nodes a library's try on the part changes, as its cancel puts them back: in the multi mode the part's
-// voice, its arpeggio part and its part of the multi; in the voice mode the voice, the multi, the arpeggio
-// and the voice selection. Empty without a core or for a part outside 0-15.
+// voice, its arpeggio part, its part of the multi and its editor settings (the additional part); in the voice
+// mode the voice, the multi, the arpeggio, the voice selection and the first part's editor settings. Empty
+// without a core or for a part outside 0-15.
 std::vector<ModelSrv::ModelPart*> tryNodes(R7QAssistant* product, int part, bool voiceMode)
 {
     CMA::Assistant* core = product ? product->coreAssistant() : nullptr;
@@ -311,10 +312,13 @@ std::vector<ModelSrv::ModelPart*> tryNodes(R7QAssistant* product, int part, bool
     CMA::CoreModelServer& models = core->getCoreModel();
     const auto n = static_cast<unsigned short>(part);
     std::vector<ModelSrv::ModelPart*> nodes;
+    CMA::AdditionalParameterModel* additional = models.additional();
+    if (!additional)
+        return {};
     if (voiceMode)
-        nodes = {models.voice(0), models.multi(), models.arpeggio(), &models.additional()->voice};
+        nodes = {models.voice(0), models.multi(), models.arpeggio(), &additional->voice, additional->part(0)};
     else
-        nodes = {models.voice(n), models.multi()->part(n), &models.arpeggio()->part(n)};
+        nodes = {models.voice(n), models.multi()->part(n), &models.arpeggio()->part(n), additional->part(n)};
     if (std::find(nodes.begin(), nodes.end(), nullptr) != nodes.end())
         return {};
     return nodes;
@@ -368,8 +372,7 @@ private:
 void R7QIMemAPI::holdBeforeTry(int part)
 {
     ApiLock lock(apiMutex());
-    if (m_heldTry.held)
-        return;
+    m_heldTry = HeldTry();
     const bool voiceMode = MAPI_isVoiceMode();
     std::vector<std::vector<unsigned char>> images =
         r7q_document::imagesOf(r7q_document::tryNodes(MAPI_getR7QAssistant(), part, voiceMode));

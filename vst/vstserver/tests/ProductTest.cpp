@@ -312,12 +312,13 @@ PartVoice partVoice(R7QIMemAPI* api, int part)
 
 // A voice of a preset bank onto the part as the voice library tries it: the part held as it is before the
 // first try, each try one trial step.
-void tryVoice(R7QIMemAPI* api, int part, VoiceBank::Bank bank, unsigned int number)
+void tryVoice(R7QIMemAPI* api, int part, VoiceBank::Bank bank, unsigned int number, bool first = true)
 {
     unsigned int msb = 0;
     unsigned int lsb = 0;
     ASSERT_EQ(api->MAPI_getVoiceMSBLSBFromBank(static_cast<unsigned int>(bank), &msb, &lsb), 0);
-    api->holdBeforeTry(part);
+    if (first)
+        api->holdBeforeTry(part);
     api->beginTrialStep();
     (void)api->MAPI_voiceChange(part, msb, lsb, number, false, false);
     api->endTrialStep();
@@ -398,7 +399,7 @@ TEST_F(ProductServer, AHostsSaveDuringALibraryTryHoldsThePartsVoiceFromBeforeThe
         const host_save::PartVoice before = host_save::partVoice(api, c.part);
 
         host_save::tryVoice(api, c.part, VoiceBank::kNormalPreset2, 20);
-        host_save::tryVoice(api, c.part, VoiceBank::kNormalPreset3, 33);
+        host_save::tryVoice(api, c.part, VoiceBank::kNormalPreset3, 33, false);
         const host_save::PartVoice tried = host_save::partVoice(api, c.part);
         ASSERT_NE(tried, before);
         ASSERT_EQ(tried.program, 33);

@@ -476,11 +476,13 @@ public:
     void beginTrialStep() { ++m_trialSteps; }
     void endTrialStep() { --m_trialSteps; }
     // A library's try on a part, as the host saves it: holdBeforeTry, called before the try's first step,
-    // keeps the part as it is then (its voice, its arpeggio part and its part of the multi; in the voice mode
-    // the voice, the multi, the arpeggio and the voice selection), and while the try stands the host's saves
-    // (getKeptEditorFileData) hold that part in place of what the tries put there. A hold while one stands,
-    // or of no part, changes nothing. releaseTry: the tries were kept or taken back; a loaded document and a
-    // mode change let the hold go too. Any thread.
+    // keeps the part as it is then (its voice, its arpeggio part, its part of the multi and its editor
+    // settings; in the voice mode the voice, the multi, the arpeggio, the voice selection and the first
+    // part's editor settings), and while the try stands the host's saves (getKeptEditorFileData) hold that
+    // part in place of what the tries put there; it replaces a hold left
+    // from before, and a hold of no part holds nothing. releaseTry: the tries were kept or taken back; a
+    // loaded document lets the hold go too, and a save in the other mode than the hold's drops it. Any
+    // thread.
     void holdBeforeTry(int part);
     void releaseTry();
     bool holdsTry() const;
