@@ -479,10 +479,9 @@ public:
     // keeps the part as it is then (its voice, its arpeggio part, its part of the multi and its editor
     // settings; in the voice mode the voice, the multi, the arpeggio, the voice selection and the first
     // part's editor settings), and while the try stands the host's saves (getKeptEditorFileData) hold that
-    // part in place of what the tries put there; it replaces a hold left
-    // from before, and a hold of no part holds nothing. releaseTry: the tries were kept or taken back; a
-    // loaded document lets the hold go too, and a save in the other mode than the hold's drops it. Any
-    // thread.
+    // part in place of what the tries put there. A hold replaces one left from before; a hold of no part
+    // holds nothing. releaseTry: the tries were kept or taken back; a loaded document lets the hold go too,
+    // and a save in the other mode than the hold's drops it. Any thread.
     void holdBeforeTry(int part);
     void releaseTry();
     bool holdsTry() const;
