@@ -194,6 +194,7 @@ protected slots:
     void voiceChangeRequest();
 
 protected:
+    int triedPart() const override { return part; }
     void createCategoryList() override;
     void createBankList() override;
     void closeEvent(QCloseEvent* event) override;

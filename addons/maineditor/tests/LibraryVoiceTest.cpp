@@ -364,6 +364,41 @@ TEST_F(LibraryVoiceTest, AnotherTargetKeepsThePreviousPartsVoiceAndLightsOk)
     EXPECT_EQ(api->changes.size(), 1u) << "part 5 was not auditioned: nothing to restore";
 }
 
+// What the plug-in's host saves while the tries stand is the part as it was before the first of them; the
+// save leaves the try on the part. Once the tries are kept (OK, another part targeted) or taken back (Cancel)
+// the host saves the document as it is.
+TEST_F(LibraryVoiceTest, TheHostSavesThePartAsBeforeTheTriesUntilTheyAreKeptOrTakenBack)
+{
+    const std::function<void(LibraryVoice&)> ends[] = {
+        [](LibraryVoice& p) { p.decideClose(); },
+        [](LibraryVoice& p) { p.cancelClose(); },
+        [](LibraryVoice& p) { p.setPart(4); },
+    };
+    for (const auto& end : ends)
+    {
+        setVoice(2, 63, 0, 10);
+        panel->setPart(2);
+        bankView();
+        QByteArray before;
+        ASSERT_TRUE(api->getR7QEditorFileData(before));
+        commit(bankRow(8, 5));
+        commit(bankRow(8, 6));
+        ASSERT_EQ(voiceOf(2), std::make_tuple(63, 8, 6));
+        QByteArray saved;
+        ASSERT_TRUE(api->getKeptEditorFileData(saved));
+        EXPECT_EQ(saved, before) << "the host saved the tried voice";
+        EXPECT_EQ(voiceOf(2), std::make_tuple(63, 8, 6)) << "the save took the try away";
+
+        end(*panel);
+        EXPECT_FALSE(api->holdsTry());
+        QByteArray now;
+        ASSERT_TRUE(api->getR7QEditorFileData(now));
+        ASSERT_TRUE(api->getKeptEditorFileData(saved));
+        EXPECT_EQ(saved, now);
+        panel->cancelClose();
+    }
+}
+
 TEST_F(LibraryVoiceTest, RebuildsPutTheCursorOnThePartsVoice)
 {
     setVoice(2, 63, 8, 5);

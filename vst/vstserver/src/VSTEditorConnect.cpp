@@ -786,8 +786,10 @@ QByteArray CVSTEditorConnect::savedStateNow() const
         if (prefs->writeToStream(out) != 0)
             return {};
     }
+    // The document as the host saves it (a library's try as the part before it), so that the watch
+    // compares like with like.
     QByteArray document;
-    if (!m_api->getR7QEditorFileData(document))
+    if (!m_api->getKeptEditorFileData(document))
         return {};
     return state + document;
 }

@@ -475,6 +475,20 @@ public:
     void notePreferenceChange();
     void beginTrialStep() { ++m_trialSteps; }
     void endTrialStep() { --m_trialSteps; }
+    // A library's try on a part, as the host saves it: holdBeforeTry, called before the try's first step,
+    // keeps the part as it is then (its voice, its arpeggio part, its part of the multi and its editor
+    // settings; in the voice mode the voice, the multi, the arpeggio, the voice selection and the first
+    // part's editor settings), and while the try stands the host's saves (getKeptEditorFileData) hold that
+    // part in place of what the tries put there. A hold replaces one left from before; a hold of no part
+    // holds nothing. releaseTry: the tries were kept or taken back; a loaded document lets the hold go too,
+    // and a save in the other mode than the hold's drops it. Any thread.
+    void holdBeforeTry(int part);
+    void releaseTry();
+    bool holdsTry() const;
+    // The editor file as the person would keep it: getR7QEditorFileData, with a held try's part as it was
+    // before the try. The editor is left as it was (its values, undo history, edit marks and compare
+    // references); nothing is sent or announced. Any thread.
+    bool getKeptEditorFileData(QByteArray& file);
     // Takes the sync token as soon as it is free, waiting for its release (woken by MAPI_resetSyncReadyFlag)
     // at most limitMs, or until abandon (when given) is set and wakeSyncReadyWaiters called; true when taken.
     // Never on the GUI thread, whose holders give the token back there.
@@ -706,6 +720,16 @@ private:
     std::atomic<quint64> m_compareThread{0};
     // The trial steps running.
     std::atomic<int> m_trialSteps{0};
+    // The part a library's try stands on, as it was before the try: the images of its nodes (in the order
+    // tryNodes gives them) taken in the mode named; guarded by the memory API's mutex.
+    struct HeldTry
+    {
+        bool held = false;
+        int part = -1;
+        bool voiceMode = false;
+        std::vector<std::vector<unsigned char>> images;
+    };
+    HeldTry m_heldTry;
     // Effect-type leaves by address, and their type indexes.
     QHash<short, QHash<short, QHash<short, void*>>> m_typeMap;
     QHash<void*, int> m_typeIndexMap;
