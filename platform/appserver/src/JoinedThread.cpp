@@ -1,27 +1,23 @@
 #include "platform/appserver/JoinedThread.h"
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <ctime>
 
 namespace joined_thread
 {
 
-// A clock time for the deadline (the robust mutex's timed lock counts on the real-time clock).
-timespec realTimeOf(QDeadlineTimer deadline)
+// The lock word of the mark's mutex: a robust mutex keeps the kernel's robust futex word (the holder's
+// thread id, the waiters bit, the owner-died bit), which the kernel marks and wakes as the holder dies.
+std::atomic<std::uint32_t>& lockWord(pthread_mutex_t& mutex)
 {
-    timespec now{};
-    (void)clock_gettime(CLOCK_REALTIME, &now);
-    // A wait without end is one of a day: the thread has left run, what remains is its exit.
-    const qint64 left = deadline.isForever() ? 24LL * 3600 * 1000 : qMax<qint64>(0, deadline.remainingTime());
-    timespec at = now;
-    at.tv_sec += static_cast<time_t>(left / 1000);
-    at.tv_nsec += static_cast<long>(left % 1000) * 1000000L;
-    if (at.tv_nsec >= 1000000000L)
-    {
-        at.tv_sec += 1;
-        at.tv_nsec -= 1000000000L;
-    }
-    return at;
+    static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(mutex.__data.__lock));
+    return *reinterpret_cast<std::atomic<std::uint32_t>*>(&mutex.__data.__lock);
 }
 
 } // namespace joined_thread
@@ -49,22 +45,46 @@ void ThreadEndMark::begins()
 
 bool ThreadEndMark::waitEnded(QDeadlineTimer deadline)
 {
-    // Mostly the thread has gone already: the try answers at once.
-    int taken = pthread_mutex_trylock(&m_mutex);
-    if (taken == EBUSY)
+    // Only tries to take the mutex (the thread sanitizer follows a try that finds the holder dead, not a
+    // timed lock); the wait between the tries is on the lock word, which the kernel wakes as the holder
+    // dies. Robust mutexes wait and are woken as shared futexes.
+    std::atomic<std::uint32_t>& word = joined_thread::lockWord(m_mutex);
+    for (;;)
     {
-        const timespec at = joined_thread::realTimeOf(deadline);
-        taken = pthread_mutex_timedlock(&m_mutex, &at);
+        int taken = pthread_mutex_trylock(&m_mutex);
+        if (taken == EOWNERDEAD)
+        {
+            (void)pthread_mutex_consistent(&m_mutex);
+            taken = 0;
+        }
+        if (taken == 0)
+        {
+            (void)pthread_mutex_unlock(&m_mutex);
+            return true;
+        }
+        if (taken != EBUSY)
+            return false; // this is the marked thread itself
+        std::uint32_t value = word.load();
+        if ((value & FUTEX_TID_MASK) == 0 || (value & FUTEX_OWNER_DIED) != 0)
+            continue;
+        if ((value & FUTEX_WAITERS) == 0)
+        {
+            if (!word.compare_exchange_strong(value, value | FUTEX_WAITERS))
+                continue;
+            value |= FUTEX_WAITERS;
+        }
+        timespec left{};
+        if (!deadline.isForever())
+        {
+            const qint64 nanoseconds = deadline.remainingTimeNSecs();
+            if (nanoseconds <= 0)
+                return false;
+            left.tv_sec = static_cast<time_t>(nanoseconds / 1000000000);
+            left.tv_nsec = static_cast<long>(nanoseconds % 1000000000);
+        }
+        (void)syscall(SYS_futex, &word, FUTEX_WAIT, value, deadline.isForever() ? nullptr : &left, nullptr,
+                      0);
     }
-    if (taken == EOWNERDEAD)
-    {
-        (void)pthread_mutex_consistent(&m_mutex);
-        taken = 0;
-    }
-    if (taken != 0)
-        return false; // the deadline passed, or this is the marked thread itself
-    (void)pthread_mutex_unlock(&m_mutex);
-    return true;
 }
 
 JoinedThread::JoinedThread(QObject* parent) : QThread(parent)

@@ -46,6 +46,7 @@ std::atomic<bool> g_deadlineExitDone{false};
 
 TEST(JoinedThread, WaitReturnsWhenTheThreadHasRunItsExit)
 {
+    g_joinedExitDone = false;
     Worker<JoinedThread> worker(g_joinedExitDone);
     worker.start();
     ASSERT_TRUE(worker.wait());
@@ -54,6 +55,7 @@ TEST(JoinedThread, WaitReturnsWhenTheThreadHasRunItsExit)
 
 TEST(JoinedThread, StartedAgainAfterItEndedItIsWaitedForAsTheFirstTime)
 {
+    g_restartedExitDone = false;
     Worker<JoinedThread> worker(g_restartedExitDone);
     worker.start();
     ASSERT_TRUE(worker.wait());
@@ -65,6 +67,7 @@ TEST(JoinedThread, StartedAgainAfterItEndedItIsWaitedForAsTheFirstTime)
 
 TEST(JoinedThread, QThreadsOwnWaitReturnsWhileTheThreadStillRunsItsExit)
 {
+    g_qtExitDone = false;
     Worker<QThread> worker(g_qtExitDone);
     worker.start();
     ASSERT_TRUE(worker.wait());
@@ -73,6 +76,7 @@ TEST(JoinedThread, QThreadsOwnWaitReturnsWhileTheThreadStillRunsItsExit)
 
 TEST(JoinedThread, ADeadlineThatPassesWhileTheThreadLeavesAnswersFalseAndALaterWaitTrue)
 {
+    g_deadlineExitDone = false;
     Worker<JoinedThread> worker(g_deadlineExitDone);
     worker.start();
     // Qt's wait: run has returned, the thread-local object's destructor runs.
