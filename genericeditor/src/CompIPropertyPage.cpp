@@ -85,6 +85,9 @@ HRESULT CompIPropertyPage::Activate(void** parent, tagRECT const* rect, bool)
     }
     if (m_view || !rect)
         return S_OK;
+    // A host whose application makes no widgets (a QCoreApplication) gets no editor window, and is told why.
+    if (!CAppServer::widgetsPossible())
+        return E_FAIL;
     const long handle = parent ? reinterpret_cast<long>(*parent) : 0;
     INativeHostView* host = hostViewFromHandle(handle);
     if (!host || !host->hasWindow() || !host->containerWidget())

@@ -8,17 +8,14 @@ CTimerThread::CTimerThread(int interval) : m_interval(interval) {}
 
 CTimerThread::~CTimerThread()
 {
-    if (isRunning())
     {
-        {
-            // Under the mutex the wake-up cannot fall between the thread's test of the quit flag and its
-            // wait.
-            std::lock_guard lock(m_mutex);
-            m_quit = true;
-            m_condition.notify_one();
-        }
-        wait();
+        // Under the mutex the wake-up cannot fall between the thread's test of the quit flag and its wait.
+        std::lock_guard lock(m_mutex);
+        m_quit = true;
+        m_condition.notify_one();
     }
+    // Also after run has returned: its system thread may still be leaving.
+    wait();
     // Everything run did happens before the watchdog's memory goes: run's last act is to give up m_mutex, and
     // taking it here orders that before the destruction where QThread's own join is not seen.
     std::lock_guard lock(m_mutex);
@@ -54,7 +51,7 @@ void CTimerThread::run()
 
 // --- CTimer ---
 
-CTimer::CTimer(QObject* parent, QThread::Priority priority) : QThread(parent)
+CTimer::CTimer(QObject* parent, QThread::Priority priority) : JoinedThread(parent)
 {
     QThread::start(QThread::InheritPriority);
     if (priority != QThread::InheritPriority)
@@ -63,15 +60,12 @@ CTimer::CTimer(QObject* parent, QThread::Priority priority) : QThread(parent)
 
 CTimer::~CTimer()
 {
-    if (isRunning())
     {
-        {
-            std::lock_guard lock(m_lock);
-            m_quit = true;
-            m_condition.notify_one();
-        }
-        wait();
+        std::lock_guard lock(m_lock);
+        m_quit = true;
+        m_condition.notify_one();
     }
+    wait();
     // As in CTimerThread: run's last act is to give up the lock.
     std::lock_guard lock(m_lock);
 }

@@ -107,19 +107,21 @@ bool offsetIn(ModelSrv::ModelPart& above, const ModelSrv::ModelPart& part, unsig
     return false;
 }
 
-// The places in a voice image that the element leaves depend on: the voice type, the number of elements
+// The places in a voice image that the settled leaves depend on: the voice type, the common 8-bit leaves
 // and each element's 8-bit leaves.
 struct VoiceImageLayout
 {
     bool known = false;
     unsigned int type = 0;
+    unsigned int common = 0;
     std::vector<unsigned int> elements;
 };
 
 VoiceImageLayout voiceImageLayout(CMA::VoiceParameterModel& voice)
 {
     VoiceImageLayout layout;
-    layout.known = offsetIn(voice, voice.common.type, layout.type);
+    layout.known = offsetIn(voice, voice.common.type, layout.type) &&
+                   offsetIn(voice, voice.common.param8, layout.common);
     for (unsigned short e = 0; layout.known && e < kVoiceElements; ++e)
     {
         unsigned int at = 0;
@@ -127,6 +129,32 @@ VoiceImageLayout voiceImageLayout(CMA::VoiceParameterModel& voice)
         layout.elements.push_back(at);
     }
     return layout;
+}
+
+// Writes each common 8-bit leaf of a voice image as a load will store it. A leaf that the image's voice type
+// does not have keeps, in the editor, the value of the voice of the other type before it (an initial drum
+// voice put on a part that played a normal voice keeps the normal voice's values there); a load stores 0 in
+// it, and a value outside its row limited. The sub-category's limit follows the image's main category.
+void settleCommon(unsigned char* image, unsigned int size, const VoiceImageLayout& layout)
+{
+    if (!layout.known || layout.type >= size || layout.common + CMA::voiceCommonParam8Count > size)
+        return;
+    const unsigned char type = CMA::CommonParam8SpecInterface::typeOf(image + layout.type);
+    CMA::CommonParam8SpecInterface rows;
+    unsigned char* leaves = image + layout.common;
+    for (unsigned short i = 0; i < CMA::voiceCommonParam8Count; ++i)
+    {
+        unsigned char value = leaves[i];
+        if (!rows.correctOf(type, i, value))
+            value = CMA::CommonParam8SpecInterface::rowOf(type, i).initial;
+        if (i == CMA::VoiceLeaf::CommonCategorySub)
+        {
+            const unsigned char main = leaves[CMA::VoiceLeaf::CommonCategoryMain];
+            if (main < CMA::vceCateSubMaxValueCount && value > CMA::vceCateSubMaxValueTable[main])
+                value = CMA::vceCateSubMaxValueTable[main];
+        }
+        leaves[i] = value;
+    }
 }
 
 // Writes each element leaf of a voice image as a load will store it, so that the image comes back byte for
@@ -389,9 +417,12 @@ unsigned int CEditorProjectFile::writeModelDataChunk(_ContType type, EntryElemen
         break;
     }
     if (code == 27 || code == 33)
-        r7q_editor_file::settleElements(
-            buffer.data(), size,
-            r7q_editor_file::voiceImageLayout(*static_cast<CMA::VoiceParameterModel*>(node)));
+    {
+        const r7q_editor_file::VoiceImageLayout layout =
+            r7q_editor_file::voiceImageLayout(*static_cast<CMA::VoiceParameterModel*>(node));
+        r7q_editor_file::settleCommon(buffer.data(), size, layout);
+        r7q_editor_file::settleElements(buffer.data(), size, layout);
+    }
     return writeBytes(buffer.data(), size);
 }
 

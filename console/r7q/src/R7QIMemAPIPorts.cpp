@@ -161,8 +161,13 @@ int R7QIMemAPI::MAPI_setPortsFromPreferences(bool checkOthers)
     (void)setMIDIPortsFromPref(checkOthers);
     (void)setEditorPortsFromPref(checkOthers);
     const unsigned int number = prefs->getProperty(ports::kDeviceNumber).toUInt();
+    // The device number follows the preference, whose own change the host hears of: the model taking it
+    // again (the setup panel re-opens the stored ports as it opens, over a device number a loaded document
+    // or the instrument brought) is no change of the person's, and the host does not count it as one.
+    beginTrialStep();
     (void)MAPI_setIndParam(ports::kSystemParam8, ports::kDeviceNumberParam, 0, static_cast<int>(number),
                            ports::kAllBits, ePostUpdate);
+    endTrialStep();
     return kSuccess;
 }
 

@@ -28,10 +28,9 @@ MemAPITask::~MemAPITask()
 {
     // The owner stops the thread first; a thread still running here is stopped rather than torn down alive.
     if (isRunning())
-    {
         requestTermination();
-        QThread::wait();
-    }
+    // Also after run has returned: its system thread may still be leaving.
+    wait();
     // Everything run did happens before the task's memory goes: run's last act is to mark its end under
     // m_wakeMutex, and taking that mutex here orders it before the destruction.
     std::lock_guard<std::mutex> lock(m_wakeMutex);

@@ -250,9 +250,6 @@ CAppServer* CAppServer::Instance()
         server->m_ownApplication = createApplication();
         application = server->m_ownApplication;
     }
-    else if (!qobject_cast<QApplication*>(application))
-        JSTD::JDebug::dumpError(
-            "!!! the Qt application is no QApplication: the editor cannot make widgets\n");
     if (!s_marshallDispatcher.load())
     {
         auto* dispatcher = new MarshallDispatcher;
@@ -267,6 +264,17 @@ CAppServer* CAppServer::Instance()
     }
     ++server->m_uses;
     return server;
+}
+
+bool CAppServer::widgetsPossible()
+{
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return true;
+    static std::atomic<bool> reported{false};
+    if (!reported.exchange(true))
+        JSTD::JDebug::dumpError(
+            "!!! the Qt application is no QApplication: the editor cannot make widgets\n");
+    return false;
 }
 
 void CAppServer::release()

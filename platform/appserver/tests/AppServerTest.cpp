@@ -229,6 +229,48 @@ TEST(AppServer, ABusyActionAnnouncedElsewhereIsCarriedToTheGuiThread)
     server->release();
 }
 
+// Run in a process without the test's QApplication: a host's QCoreApplication is adopted without a word; only
+// the question whether widgets can be made reports that they cannot, once.
+[[noreturn]] void adoptACoreApplication()
+{
+    if (QCoreApplication::instance())
+        std::exit(2);
+    int argc = 1;
+    char name[] = "host";
+    char* argv[] = {name, nullptr};
+    QCoreApplication application(argc, argv);
+    testing::internal::CaptureStderr();
+    CAppServer* server = CAppServer::Instance();
+    const std::string adopted = testing::internal::GetCapturedStderr();
+    if (!adopted.empty())
+        std::exit(3);
+    testing::internal::CaptureStderr();
+    const bool first = CAppServer::widgetsPossible();
+    const bool second = CAppServer::widgetsPossible();
+    const std::string asked = testing::internal::GetCapturedStderr();
+    server->release();
+    if (first || second)
+        std::exit(4);
+    const std::string said = "!!! the Qt application is no QApplication: the editor cannot make widgets";
+    const std::size_t at = asked.find(said);
+    if (at == std::string::npos || asked.find(said, at + 1) != std::string::npos)
+    {
+        std::exit(5);
+    }
+    std::exit(0);
+}
+
+TEST(AppServer, ACoreApplicationIsAdoptedSilentlyAndOnlyTheQuestionForWidgetsSaysTheyCannotBeMade)
+{
+    {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        ScopedEnvironment noApplication{"TARNLOW_TEST_NO_APPLICATION", "1"};
+        EXPECT_EXIT(adoptACoreApplication(), testing::ExitedWithCode(0), "");
+    }
+    // The test's own QApplication makes widgets.
+    EXPECT_TRUE(CAppServer::widgetsPossible());
+}
+
 } // namespace
 
 } // namespace app_server_test

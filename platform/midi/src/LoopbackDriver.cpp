@@ -18,17 +18,31 @@ LoopbackDriver* loopbackDriver()
 
 LoopbackDriver::LoopbackDriver(MidiSystem& system) : m_system(system)
 {
+    // Under the lock, which the thread takes first: it sees its id set.
+    std::lock_guard lock(m_mutex);
     m_thread = std::thread([this] { run(); });
+    m_threadId = m_thread.get_id();
 }
 
 LoopbackDriver::~LoopbackDriver()
 {
+    endThreads();
+}
+
+void LoopbackDriver::endThreads()
+{
+    // The thread is taken under the lock, so that of two ends one joins it; the join waits without the lock.
+    std::thread ending;
     {
         std::lock_guard lock(m_mutex);
         m_stop = true;
+        if (std::this_thread::get_id() != m_threadId)
+            ending = std::move(m_thread);
     }
     m_wake.notify_all();
-    m_thread.join();
+    m_idle.notify_all();
+    if (ending.joinable())
+        ending.join();
 }
 
 OSStatus LoopbackDriver::openClient(ClientState&)
@@ -192,10 +206,10 @@ void LoopbackDriver::queue(Job job)
 
 void LoopbackDriver::waitUntilDelivered()
 {
-    if (std::this_thread::get_id() == m_thread.get_id())
+    if (std::this_thread::get_id() == m_threadId)
         return;
     std::unique_lock lock(m_mutex);
-    m_idle.wait(lock, [this] { return m_jobs.empty() && !m_busy; });
+    m_idle.wait(lock, [this] { return (m_jobs.empty() && !m_busy) || m_stop; });
 }
 
 void LoopbackDriver::run()

@@ -20,6 +20,8 @@ public:
     ~LoopbackDriver() override;
 
     const char* name() const override { return "loopback"; }
+    // Stops and joins the delivery thread; what is queued then is not delivered.
+    void endThreads() override;
     OSStatus openClient(ClientState& client) override;
     void closeClient(ClientState& client) override;
     OSStatus openPort(ClientState& client, PortState& port) override;
@@ -38,7 +40,7 @@ public:
     bool inject(MIDIEndpointRef source, const MIDIPacketList& list);
     bool injectOverflow(MIDIEndpointRef source);
     void waitUntilDelivered();
-    std::thread::id deliveryThread() const { return m_thread.get_id(); }
+    std::thread::id deliveryThread() const { return m_threadId; }
     std::vector<MidiLoopback::Send> sends();
     void clearSends();
     void setResponder(MidiLoopback::Responder responder);
@@ -72,7 +74,7 @@ private:
 
     MidiSystem& m_system;
 
-    mutable std::mutex m_mutex; // guards everything below but m_thread
+    mutable std::mutex m_mutex; // guards everything below (the thread's id is set under it, read without it)
     std::condition_variable m_wake;
     std::condition_variable m_idle;
     std::vector<Endpoint> m_endpoints;
@@ -87,7 +89,8 @@ private:
     bool m_failConnect = false;
     int m_failSendAt = 0; // counts down to the failing send; 0 when off
 
-    std::thread m_thread; // the delivery thread; started last, joined by the destructor
+    std::thread m_thread;       // the delivery thread; started last, taken and joined by endThreads
+    std::thread::id m_threadId; // its id, set with it and not changed after
 };
 
 } // namespace Platform::Midi

@@ -29,7 +29,18 @@ MidiSystem& MidiSystem::instance()
         return *system;
     std::lock_guard lock(creationMutex);
     if (!theSystem.load(std::memory_order_relaxed))
+    {
         theSystem.store(new MidiSystem(loopbackWished), std::memory_order_release);
+        // What is destroyed after this handler (made before the layer) may still use the layer, but no
+        // delivery: a program's end waits for no thread of the driver.
+        (void)std::atexit(
+            []
+            {
+                if (MidiSystem* system = theSystem.load(std::memory_order_acquire);
+                    system && system->driver())
+                    system->driver()->endThreads();
+            });
+    }
     return *theSystem.load(std::memory_order_relaxed);
 }
 

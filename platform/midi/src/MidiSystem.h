@@ -77,6 +77,9 @@ public:
     virtual ~MidiDriver() = default;
 
     virtual const char* name() const = 0;
+    // As the process exits: a thread the driver keeps for the layer's whole life ends (the layer itself is
+    // never destroyed). Nothing is delivered after it.
+    virtual void endThreads() {}
     virtual OSStatus openClient(ClientState& client) = 0;
     virtual void closeClient(ClientState& client) = 0;
     virtual OSStatus openPort(ClientState& client, PortState& port) = 0;
@@ -95,7 +98,9 @@ public:
 class MidiSystem
 {
 public:
-    // Created at the first call, never destroyed (threads of the drivers may outlive static destruction).
+    // Created at the first call, never destroyed (threads of the drivers may outlive static destruction);
+    // the threads its driver keeps end as the process exits (or the library is unloaded), in an exit handler
+    // registered when the layer is made.
     static MidiSystem& instance();
 
     MidiDriver* driver() const { return m_driver.get(); }

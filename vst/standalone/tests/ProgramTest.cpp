@@ -209,6 +209,29 @@ TEST(StandaloneProgram, OffscreenWithoutAnInstrumentItRunsTheSimulatedOneAndEnds
     EXPECT_TRUE(settings.contains(QStringLiteral("Standalone/WindowY"))) << child.report();
 }
 
+// Ended right after the start's Data Sync with the simulated instrument (it is online then), the program has
+// no thread but its own left as it exits: its test mode lists the others at the exit, after main.
+TEST(StandaloneProgram, EndedRightAfterADataSyncItExitsWithNoOtherThreadLeft)
+{
+    QTemporaryDir folder;
+    const QString list = folder.path() + QStringLiteral("/threads-at-exit.txt");
+    Child child;
+    child.unset("TARNLOW_MIDI_DRIVER");
+    child.unset("TARNLOW_SIMULATED_INSTRUMENT");
+    child.set("TARNLOW_TEST_THREADS_AT_EXIT", list);
+    ASSERT_TRUE(child.start());
+    ASSERT_TRUE(child.waitForLine(QStringLiteral("Online with "))) << child.report();
+    child.signal(SIGTERM);
+    ASSERT_TRUE(child.finish()) << child.report();
+    EXPECT_TRUE(child.exitedNormally()) << child.report();
+    EXPECT_EQ(child.exitCode(), 0) << child.report();
+    QFile threads(list);
+    ASSERT_TRUE(threads.open(QIODevice::ReadOnly)) << "the program wrote no list at its exit\n"
+                                                   << child.report();
+    EXPECT_EQ(QString::fromUtf8(threads.readAll()).toStdString(), "")
+        << "threads left as the program exits (id, name)";
+}
+
 TEST(StandaloneProgram, ARefusedSetUpSaysEditorOpenErrorAndEndsWithOne)
 {
     FixtureRoot root;

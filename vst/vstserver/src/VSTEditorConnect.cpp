@@ -613,6 +613,10 @@ void CVSTEditorConnect::setActiveEditor(bool active)
     if (QWidget* widget = mainWidget())
     {
         QApplication::setActiveWindow(widget->window());
+        // A dialog of the editor that shows (a part reset's question) keeps the focus it had.
+        for (const QWidget* focus = QApplication::focusWidget(); focus; focus = focus->parentWidget())
+            if (focus->isVisible() && focus->property(NS_Utilities::kEditorDialogProperty).toBool())
+                return;
         widget->setFocus(Qt::OtherFocusReason);
     }
 }
@@ -621,6 +625,12 @@ void CVSTEditorConnect::setActiveEditor(bool active)
 
 bool CVSTEditorConnect::sendKeyEvent(int eventType, char character, std::int16_t key, std::int16_t modifiers)
 {
+    // A key the host hands to the view is the editor's, also when the host had taken the editor's window out
+    // of the active ones before (onFocus(false)) and gives it back only after the key (Ardour's onFocus(true)
+    // comes with every key its plug-in window gets): without an active window the editor's shortcuts, a
+    // dialog's Return among them, would not hear the key, and the host would take it.
+    if (!QApplication::activeWindow() && isMainEditorDisplayed())
+        setActiveEditor(true);
     return VstKeys::sendKeyEvent(eventType, character, key, modifiers);
 }
 

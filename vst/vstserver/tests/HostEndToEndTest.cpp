@@ -15,10 +15,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -504,6 +507,59 @@ TEST_F(HostEndToEnd, AVoiceSavedAsAHostPresetLoadsBackThroughTheHostsPresetMenuA
         << "first difference at "
         << std::distance(played.begin(),
                          std::mismatch(played.begin(), played.end(), saved.begin(), saved.end()).first);
+}
+
+} // namespace host_end_to_end_test
+
+namespace host_end_to_end_test
+{
+
+// A host's scanner whose application is a QCoreApplication (run in a process without the test's
+// QApplication): it loads the bundle, makes and initialises the plug-in's parts and connects them (the server
+// and the editor come up), lists the classes, terminates and unloads. It hears nothing of widgets it never
+// asks for.
+[[noreturn]] void scanWithACoreApplication()
+{
+    if (QCoreApplication::instance())
+        std::exit(2);
+    int argc = 1;
+    char name[] = "scanner";
+    char* argv[] = {name, nullptr};
+    {
+        QCoreApplication application(argc, argv);
+        testing::internal::CaptureStderr();
+        bool scanned = false;
+        {
+            IPtr<TestHost::Host> host =
+                TestHost::Host::create(TestHost::kAllExtensions, TestHost::Identity());
+            TestHost::PluginInstance plugin(*host);
+            scanned = plugin.load(::Platform::Paths::pluginBundle()) && plugin.create() && plugin.connect() &&
+                      plugin.terminate() && plugin.unload();
+        }
+        QCoreApplication::processEvents();
+        const std::string printed = testing::internal::GetCapturedStderr();
+        if (!scanned)
+            std::exit(3);
+        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+            std::exit(4);
+        // The test stage holds a test-only add-on that the add-on loader skips with a line of its own; an
+        // install has none.
+        std::istringstream lines(printed);
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("!!!") != std::string::npos && line.find("_fixture_addon.so") == std::string::npos)
+            {
+                std::fputs(printed.c_str(), stderr);
+                std::exit(5);
+            }
+    }
+    std::exit(0);
+}
+
+TEST(HostScan, AScanByACoreApplicationPrintsNoErrorLine)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TestSupport::ScopedEnvironment noApplication("TARNLOW_TEST_NO_APPLICATION", "1");
+    EXPECT_EXIT(scanWithACoreApplication(), testing::ExitedWithCode(0), "");
 }
 
 } // namespace host_end_to_end_test

@@ -722,3 +722,90 @@ TEST_F(ProductEndToEnd, HostAutomationReachesTheInstrumentAndTheInstrumentsChang
 }
 
 } // namespace product_test
+
+namespace product_test
+{
+
+// A host's program change through the plug-in's program list: a bank's place, filled or empty.
+struct ProgramRow
+{
+    const char* name;
+    VoiceBank::Bank bank;
+    std::int32_t program;
+};
+
+bool drumBank(VoiceBank::Bank bank)
+{
+    return bank == VoiceBank::kDrumGM || bank == VoiceBank::kDrumPreset || bank == VoiceBank::kDrumUser;
+}
+
+class ProgramChange : public ProductServer, public testing::WithParamInterface<ProgramRow>
+{
+};
+
+// After the change the state the host saves loads back and is saved again as the same bytes, in the same
+// editor and in a new one (a project opened again): the voice comes back whether its place held a stored
+// voice or was empty (the part then plays the initial voice of the bank's kind). The part plays a voice of
+// the other kind before, whose values the new voice leaves in the leaves it does not have.
+TEST_P(ProgramChange, TheStateSavedAfterItLoadsBackAndIsSavedAsTheSameBytes)
+{
+    const ProgramRow row = GetParam();
+    ASSERT_EQ(server->connectEditor(), 0);
+    ASSERT_EQ(server->voiceChange(drumBank(row.bank) ? VoiceBank::kNormalPreset1 : VoiceBank::kDrumPreset, 0),
+              0);
+    ASSERT_EQ(server->voiceChange(row.bank, row.program), 0);
+    const VstByteBlock first = *server->getSaveData();
+    ASSERT_GT(first.size(), 4u);
+    const auto firstDifference = [&first](const VstByteBlock& second)
+    {
+        std::size_t at = 0;
+        while (at < first.size() && at < second.size() && first[at] == second[at])
+            ++at;
+        return at == first.size() && second.size() == first.size() ? std::string("none")
+                                                                   : "byte " + std::to_string(at);
+    };
+
+    ASSERT_EQ(server->voiceChange(drumBank(row.bank) ? VoiceBank::kNormalPreset2 : VoiceBank::kDrumGM, 5), 0);
+    ASSERT_EQ(server->setLoadData(first.data(), static_cast<std::uint32_t>(first.size())), 0);
+    EXPECT_EQ(firstDifference(*server->getSaveData()), "none") << "loaded into the same editor";
+
+    testing::internal::CaptureStderr();
+    auto* fresh = new CVSTEditorConnect;
+    const std::int32_t initialized = fresh->initialize();
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(initialized, 0);
+    EXPECT_EQ(fresh->setLoadData(first.data(), static_cast<std::uint32_t>(first.size())), 0);
+    EXPECT_EQ(firstDifference(*fresh->getSaveData()), "none") << "loaded into a new editor";
+    fresh->release();
+}
+
+// Every bank's first, middle and last program; the places past the drum preset bank's 64 voices and the drum
+// GM bank's voice are empty, as a user bank's may be.
+INSTANTIATE_TEST_SUITE_P(ProgramList, ProgramChange,
+                         testing::Values(ProgramRow{"NormalPreset1First", VoiceBank::kNormalPreset1, 0},
+                                         ProgramRow{"NormalPreset1Middle", VoiceBank::kNormalPreset1, 64},
+                                         ProgramRow{"NormalPreset1Last", VoiceBank::kNormalPreset1, 127},
+                                         ProgramRow{"NormalPreset4Middle", VoiceBank::kNormalPreset4, 63},
+                                         ProgramRow{"NormalPreset8First", VoiceBank::kNormalPreset8, 0},
+                                         ProgramRow{"NormalPreset8Last", VoiceBank::kNormalPreset8, 127},
+                                         ProgramRow{"NormalUser1First", VoiceBank::kNormalUser1, 0},
+                                         ProgramRow{"NormalUser2Middle", VoiceBank::kNormalUser2, 64},
+                                         ProgramRow{"NormalUser4Last", VoiceBank::kNormalUser4, 127},
+                                         ProgramRow{"NormalGmFirst", VoiceBank::kNormalGM, 0},
+                                         ProgramRow{"NormalGmLast", VoiceBank::kNormalGM, 127},
+                                         ProgramRow{"DrumGmFirst", VoiceBank::kDrumGM, 0},
+                                         ProgramRow{"DrumGmProgram62", VoiceBank::kDrumGM, 62},
+                                         ProgramRow{"DrumGmFirstEmpty", VoiceBank::kDrumGM, 63},
+                                         ProgramRow{"DrumGmLastEmpty", VoiceBank::kDrumGM, 127},
+                                         ProgramRow{"DrumPresetFirst", VoiceBank::kDrumPreset, 0},
+                                         ProgramRow{"DrumPresetLastStored", VoiceBank::kDrumPreset, 63},
+                                         ProgramRow{"DrumPresetFirstEmpty", VoiceBank::kDrumPreset, 64},
+                                         ProgramRow{"DrumPresetMiddleEmpty", VoiceBank::kDrumPreset, 96},
+                                         ProgramRow{"DrumPresetLastEmpty", VoiceBank::kDrumPreset, 127},
+                                         ProgramRow{"DrumUserFirst", VoiceBank::kDrumUser, 0},
+                                         ProgramRow{"DrumUserMiddle", VoiceBank::kDrumUser, 16},
+                                         ProgramRow{"DrumUserLast", VoiceBank::kDrumUser, 31}),
+                         [](const testing::TestParamInfo<ProgramRow>& info)
+                         { return std::string(info.param.name); });
+
+} // namespace product_test

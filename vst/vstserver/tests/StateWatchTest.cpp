@@ -500,3 +500,31 @@ TEST_F(Roads, TheBytesAHostSavesAreTheStateAsTheWatchTakesIt)
 }
 
 } // namespace state_watch_test
+
+namespace state_watch_test
+{
+
+// The setup dialog as it opens re-opens the stored ports and gives the model the preference's device number,
+// here over another one a loaded document brought: nothing the person changed, the host hears nothing.
+TEST_F(Roads, OpeningSetupOverAnotherDeviceNumberOfTheModelTellsTheHostNothing)
+{
+    IPrefsQuery* prefs = api->MAPI_prefs();
+    ASSERT_NE(prefs, nullptr);
+    const int preferred = prefs->getProperty(0).toInt(); // the device number
+    set(1, 19, 0, preferred == 5 ? 6 : 5);
+    ASSERT_TRUE(spinUntil([&] { return told() > 0; }, 10000)) << "the model's own change was not told";
+    turnFor(300);
+    log.clear();
+    // File > Setup...: the sync and setup add-on's third entry.
+    const QUuid setupClass(QStringLiteral("{E3D8C25A-D22E-4F31-BC92-EB36645B1D80}"));
+    QWidget* setup = nullptr;
+    ASSERT_EQ(api->MAPI_cs()->CS_openEditor(setupClass, 3, &setup, nullptr, true), 0);
+    ASSERT_NE(setup, nullptr);
+    EXPECT_EQ(get(1, 19, 0), preferred);
+    turnFor(400);
+    EXPECT_EQ(told(), 0);
+    (void)api->MAPI_cs()->CS_closeEditor(setup);
+    turnFor(100);
+}
+
+} // namespace state_watch_test

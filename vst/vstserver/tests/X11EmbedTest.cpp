@@ -1273,3 +1273,71 @@ TEST_F(X11EmbedDrag, AReleaseOverTheHostsOwnPartOfItsWindowDropsNothing)
 }
 
 } // namespace x11_embed_test
+
+namespace x11_embed_test
+{
+
+// The InitPart dialog when it shows.
+QWidget* shownInitPart()
+{
+    for (QWidget* widget : QApplication::allWidgets())
+        if (widget->inherits("InitPart") && widget->isVisible())
+            return widget;
+    return nullptr;
+}
+
+// As in a host's plug-in window: a click on part 1's row of the mixer gives the editor the keyboard and
+// BackSpace asks INITIALIZE CURRENT PART VOICE; then the Return that `typeReturn` types, the first, answers
+// it (the dialog starts the reset and goes).
+class X11EmbedPartReset : public X11Embed
+{
+protected:
+    void answerTheQuestion(const std::function<void(IPlugView&, HostWindow&)>& typeReturn)
+    {
+        HostWindow window(1200, 900);
+        ASSERT_TRUE(window.valid());
+        IPlugView* view = plugin->openX11View(window.id(), &host->runLoop());
+        ASSERT_NE(view, nullptr) << plugin->error();
+        ASSERT_TRUE(runLoopUntil([&] { return window.children().size() == 1 && editorWindow(); }));
+        // The mixer's rows lie under the menu bar and the part bar: part 1's at (12, 129).
+        QWidget* part = nullptr;
+        ASSERT_TRUE(runLoopUntil(
+            [&]
+            {
+                part = editorWindow()->childAt(12, 129);
+                return part != nullptr && part->isVisible();
+            }));
+        window.click(12, 129);
+        ASSERT_TRUE(runLoopUntil([&] { return window.focus() == window.children().front(); }))
+            << "the click did not give the editor the keyboard";
+        window.type(window.keycode(0xFF08)); // BackSpace
+        ASSERT_TRUE(runLoopUntil([] { return shownInitPart() != nullptr; }, 10000))
+            << "BackSpace asked nothing";
+        typeReturn(*view, window);
+        EXPECT_TRUE(runLoopUntil([] { return shownInitPart() == nullptr; }, 10000))
+            << "the first Return left the question open";
+        ASSERT_TRUE(plugin->closeView());
+    }
+};
+
+TEST_F(X11EmbedPartReset, TheFirstReturnFromTheKeyboardAnswersTheQuestion)
+{
+    answerTheQuestion([](IPlugView&, HostWindow& window) { window.type(window.keycode(0xFF0D)); });
+}
+
+// A host that takes the editor's window out of the active ones when its own window has the keyboard
+// (onFocus(false)) and hands each key to the view, giving the focus back after it (onFocus(true), as Ardour's
+// plug-in window does for every key it gets).
+TEST_F(X11EmbedPartReset, TheFirstReturnThroughTheViewsKeyCallAfterTheHostTookTheFocusAnswersTheQuestion)
+{
+    answerTheQuestion(
+        [](IPlugView& view, HostWindow&)
+        {
+            (void)view.onFocus(false);
+            EXPECT_EQ(view.onKeyDown(0, 4, 0), kResultOk) << "the editor did not take Return"; // KEY_RETURN
+            (void)view.onKeyUp(0, 4, 0);
+            (void)view.onFocus(true);
+        });
+}
+
+} // namespace x11_embed_test

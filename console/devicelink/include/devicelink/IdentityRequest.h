@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "console/console_export.h"
+#include "platform/appserver/JoinedThread.h"
 #include "r7q/BulkTypes.h"
 
 class CTimerThread;
@@ -81,7 +82,7 @@ private:
 //
 // Threads: its own thread holds m_mutex except while it waits; the destructor and restart wake it. The write
 // runs under the memory API's mutex. begin may be called from any thread, also more than once.
-class CONSOLE_EXPORT ActiveSenseRequest : public QThread
+class CONSOLE_EXPORT ActiveSenseRequest : public JoinedThread
 {
 public:
     static constexpr int kInterval = 500;

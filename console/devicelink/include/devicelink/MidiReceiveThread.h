@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console/console_export.h"
+#include "platform/appserver/JoinedThread.h"
 #include "r7q/EditorMidi.h"
 
 class CMidiReceive;
@@ -62,7 +63,7 @@ private:
 // Threads: enqueue may be called from any thread; each worker alone takes from its own queue. m_mutex (a
 // leaf: nothing else is locked while it is held) guards the queue and its room, the stop flag, the busy flag,
 // the drain state and the run of drops. The dispatcher is called without it.
-class CONSOLE_EXPORT CMidiReceiveThreadSuper : public QThread
+class CONSOLE_EXPORT CMidiReceiveThreadSuper : public JoinedThread
 {
 public:
     // The quiet window of allProcess and the longest it waits.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/console_export.h"
+#include "platform/appserver/JoinedThread.h"
 #include "vstapi/ServerTypes.h"
 
 class QEventLoop;
@@ -32,7 +33,7 @@ class R7QIMemAPI;
 // called. On the GUI thread bulkStart waits in a local event loop, so that what the bulk posts to the GUI
 // thread (and the token's release) still runs; the end quits that loop through a posted call. Teardown: the
 // destructor ends the sender's wait for the token and then waits for its thread.
-class CONSOLE_EXPORT CSynchronousBulkSender : public QThread
+class CONSOLE_EXPORT CSynchronousBulkSender : public JoinedThread
 {
     Q_OBJECT
 

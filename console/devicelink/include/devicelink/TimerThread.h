@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "console/console_export.h"
+#include "platform/appserver/JoinedThread.h"
 
 // Two timers that each run a thread of their own instead of an event loop, so that a time-out is noticed
 // while the GUI thread is blocked in a long job or kept busy by the host.
@@ -23,7 +24,7 @@
 // Threads: the owner connects timeOut, then starts the thread (QThread::start). timeOut is emitted on the
 // timer's thread with m_mutex held; a slot run directly there must not delete the watchdog. The destructor
 // wakes the thread and waits for it.
-class CONSOLE_EXPORT CTimerThread : public QThread
+class CONSOLE_EXPORT CTimerThread : public JoinedThread
 {
     Q_OBJECT
 
@@ -64,7 +65,7 @@ private:
 // slot it runs, may change its own timer). m_lock guards every setting and the state; the timer thread holds
 // it except while it waits and while it calls out. The callback and timeout run on the timer thread with no
 // lock of the timer held; the callback must not wait for the timer's destruction.
-class CONSOLE_EXPORT CTimer : public QThread
+class CONSOLE_EXPORT CTimer : public JoinedThread
 {
     Q_OBJECT
 

@@ -9,6 +9,7 @@
 
 #include "memapi/IMemAPI.h"
 #include "memapi/memapi_export.h"
+#include "platform/appserver/JoinedThread.h"
 
 // The memory API's background thread. alertProxy hands a change of one parameter to its observers (on the
 // caller's thread, the GUI thread). The thread itself runs a dirty-flag scan: each alert wakes it for one
@@ -23,7 +24,7 @@
 // and that look at the stop flag every 10 ms, so a stop request is honoured within about 10 ms even while
 // another thread keeps the mutex. Under the mutex the scan only reads what changed (clearing the flags); it
 // activates the observers and sends to the instrument after letting the mutex go, and so does alertProxy.
-class MEMAPI_EXPORT MemAPITask : public QThread
+class MEMAPI_EXPORT MemAPITask : public JoinedThread
 {
     Q_OBJECT
 

@@ -42,6 +42,12 @@ public:
     void release();
     int usageCount() const;
 
+    // Whether the editor can make widgets: the process's application is a QApplication. A host whose
+    // application is a QCoreApplication (a scanner's) can load, list and initialise the editor all the same,
+    // and hears nothing of it; only a call that is about to make widgets asks, and when it cannot, the reason
+    // is reported (once a process) and the caller makes none.
+    static bool widgetsPossible();
+
     // A lengthy action begins: the wait cursor shows until the GUI thread's next turn of the event loop. From
     // another thread the call is posted to the GUI thread. Nothing happens without a GUI application.
     static void PrepareForBusyAction();
