@@ -270,10 +270,13 @@ DialogSeam* setDialogSeam(DialogSeam* seam)
     return former ? former : &s_standardSeam;
 }
 
-DialogComing::DialogComing(QWidget* widget) : m_window(widget ? widget->window() : nullptr)
+DialogComing::DialogComing(QWidget* widget, CommandDialog own) : m_window(widget ? widget->window() : nullptr)
 {
-    if (m_window)
-        m_window->setProperty(kDialogComingProperty, m_window->property(kDialogComingProperty).toInt() + 1);
+    if (!m_window)
+        return;
+    // The own dialog first: a host reads it when the count changes.
+    m_window->setProperty(kDialogComingOwnProperty, static_cast<int>(own));
+    m_window->setProperty(kDialogComingProperty, m_window->property(kDialogComingProperty).toInt() + 1);
 }
 
 DialogComing::~DialogComing()

@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -433,17 +434,26 @@ TEST_F(SaveLoadCommands, TwoQuickTriggersRunTwoCommandsInTurn)
 
 // From the trigger until the command has run (its dialogs shown and gone), each command counts on the
 // window as on its way to a dialog, so that the keys typed after the trigger are the dialog's; the count is
-// back once it has run, also for a helper that goes before its command.
+// back once it has run, also for a helper that goes before its command. The window also learns which dialog
+// is the command's own: Open's file to open, Save's and Save As's file to save under, none for New.
 TEST_F(SaveLoadCommands, EachCommandCountsOnTheWindowAsOnItsWayToADialogUntilItHasRun)
 {
     const auto coming = [&] { return hostWindow.property(NS_Utilities::kDialogComingProperty).toInt(); };
+    using NS_Utilities::CommandDialog;
+    const std::map<int, CommandDialog> own = {{SaveLoadAddOn::kNew, CommandDialog::None},
+                                              {SaveLoadAddOn::kOpen, CommandDialog::OpenFile},
+                                              {SaveLoadAddOn::kSave, CommandDialog::SaveFile},
+                                              {SaveLoadAddOn::kSaveAs, CommandDialog::SaveFile}};
     for (int entry = SaveLoadAddOn::kNew; entry <= SaveLoadAddOn::kSaveAs; ++entry)
     {
         SCOPED_TRACE(entry);
         document.calls.clear();
         document.comingSeen.clear();
+        hostWindow.setProperty(NS_Utilities::kDialogComingOwnProperty, -1);
         (void)addOn->GP_create(entry, nullptr);
         EXPECT_EQ(coming(), 1);
+        EXPECT_EQ(hostWindow.property(NS_Utilities::kDialogComingOwnProperty).toInt(),
+                  static_cast<int>(own.at(entry)));
         runCommand();
         EXPECT_EQ(document.comingSeen, std::vector<int>{1});
         EXPECT_EQ(coming(), 0);

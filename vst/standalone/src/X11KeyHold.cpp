@@ -91,6 +91,23 @@ void X11KeyHold::handTo(QWindow* window)
     stopWhenDone();
 }
 
+void X11KeyHold::drop()
+{
+    if (!m_holding)
+        return;
+    m_holding = false;
+    m_passing = nullptr;
+    m_held.clear();
+    // A hand-over of an earlier hold ends by itself once its keys are back.
+    if (m_handing)
+        return;
+    if (m_installed)
+    {
+        m_installed = false;
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+}
+
 bool X11KeyHold::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
 {
     if (eventType != kXcbEvent || !message)

@@ -1296,4 +1296,112 @@ TEST_F(StandaloneJourney, ACloseQuestionLeftOpenGoesWhenTheDataSyncEndsAndTheWin
     EXPECT_EQ(program->exitCode(), 0) << report("the end");
 }
 
+// Keys typed at once after a File command's key are for the command's own dialog only. New of an edited
+// document with Return typed at once: the question whether to save it first ignores the Return, and after No
+// the new document's Auto Sync waits for START (no "Online" line for five seconds: the Return typed ahead
+// does not press it). Open of an edited untitled document with a path and Return typed at once, Yes to the
+// question: the save dialog that the Yes opens gets none of them (its Return, pressed here, saves the
+// document under the name the dialog suggested, and the file the path names keeps its bytes); Open's own
+// dialog then gets the path and opens that file.
+TEST_F(StandaloneJourney, KeysTypedAheadOfAFileCommandGoToItsOwnDialogAndNoOther)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_TRUE(program->waitForOutput(kOnlineLine, kStartLimitMs)) << report("online");
+    const auto onlineLines = [&]
+    {
+        const std::string& out = program->out();
+        std::size_t count = 0;
+        for (std::size_t at = out.find(kOnlineLine); at != std::string::npos;
+             at = out.find(kOnlineLine, at + 1))
+            ++count;
+        return count;
+    };
+    const auto syncDialogShows = [&] { return dataSyncDialogShows(watch, window); };
+    const auto edit = [&](const std::string& step)
+    {
+        ASSERT_TRUE(tool({"windowfocus", "--sync", window})) << report(step + ": focus");
+        const std::string before = settledInfoArea(351, 130);
+        ASSERT_TRUE(dragKnob(351, 130)) << report(step + ": drag");
+        ASSERT_TRUE(before != infoAreaOtherThan(before, 351, 130))
+            << "the knob's value did not change" << report(step + ": knob value");
+        ASSERT_TRUE(waitFor([&] { return titleOf(window).find("* - ") != std::string::npos; }, kToolLimitMs))
+            << report(step + ": the edit marked");
+    };
+    // The question the command asks first: it shows, a moment later it still shows (the Return typed ahead
+    // answered nothing), and it is answered with its button's key.
+    const auto answer = [&](const std::string& key, const std::string& step)
+    {
+        ASSERT_TRUE(showsDialogs(1, kToolLimitMs)) << report(step + ": the question");
+        const std::string question = shownDialog();
+        ASSERT_EQ(titleOf(question), kTitle) << "not the question" << report(step + ": the question");
+        (void)program->waitUntil([] { return false; }, 500);
+        ASSERT_TRUE(isShown(question)) << "a key typed ahead answered the question" << report(step);
+        ASSERT_TRUE(tool({"windowfocus", "--sync", question})) << report(step + ": focus the question");
+        ASSERT_TRUE(tool({"key", key})) << report(step + ": " + key);
+        ASSERT_TRUE(waitFor([&] { return !watch.shown(question); }, kToolLimitMs))
+            << report(step + ": the question stays");
+    };
+
+    // A song to open later: the untitled document saved in a folder of the test's.
+    const std::string song = home + "/files/song.T5E";
+    ASSERT_TRUE(saveAs(song));
+    ASSERT_TRUE(program->waitUntil([&] { return access(song.c_str(), F_OK) == 0; }, kToolLimitMs))
+        << report("the song saved");
+    ASSERT_TRUE(waitFor([&] { return titleOf(window) == "song.T5E - " + kTitle; }, kToolLimitMs))
+        << report("the song's title");
+
+    ASSERT_NO_FATAL_FAILURE(edit("New"));
+    const std::size_t onlineBefore = onlineLines();
+    ASSERT_TRUE(tool({"key", "--delay", "12", "ctrl+n", "Return"})) << report("Ctrl+N and Return");
+    ASSERT_NO_FATAL_FAILURE(answer("n", "New: No"));
+    ASSERT_TRUE(pollFor(syncDialogShows, kToolLimitMs)) << report("New: the new document's sync dialog");
+    (void)program->waitUntil([] { return false; }, 5000);
+    EXPECT_EQ(onlineLines(), onlineBefore) << "the Return typed ahead pressed START" << report("New: online");
+    EXPECT_TRUE(syncDialogShows()) << "the sync did not wait for START" << report("New: waiting");
+    ASSERT_TRUE(tool({"key", "Escape"}) && pollFor([&] { return !syncDialogShows(); }, kToolLimitMs))
+        << report("New: Escape");
+    const std::string untitled = titleOf(window).substr(0, titleOf(window).find(" - "));
+    ASSERT_EQ(untitled.rfind("Untitled ", 0), 0u) << report("New: untitled");
+
+    ASSERT_NO_FATAL_FAILURE(edit("Open"));
+    const std::string songBefore = fileText(song);
+    // All typed before the question shows (a key typed while it shows is its own: the "n" of a path would
+    // answer No).
+    ASSERT_TRUE(tool({"key", "ctrl+o", "type", "--delay", "0", song + "\n"}))
+        << report("Ctrl+O, the path and Return");
+    ASSERT_NO_FATAL_FAILURE(answer("y", "Open: Yes"));
+    ASSERT_TRUE(showsDialogs(1, kToolLimitMs)) << report("Open: the save dialog");
+    const std::string saveDialog = shownDialog();
+    EXPECT_EQ(titleOf(saveDialog), "Choose a filename to save under")
+        << report("Open: the save dialog's title");
+    // It stands still, with the name it suggests, whatever was typed for Open; its Return saves under it (the
+    // file name's completer may take the first Return; a person presses it again).
+    (void)settledPicture(saveDialog);
+    ASSERT_TRUE(tool({"windowfocus", "--sync", saveDialog})) << report("Open: focus the save dialog");
+    for (int attempt = 0; attempt < 3 && isShown(saveDialog); ++attempt)
+    {
+        (void)tool({"key", "Return"});
+        (void)waitFor([&] { return !watch.shown(saveDialog); }, 1500);
+    }
+    ASSERT_FALSE(isShown(saveDialog)) << report("Open: the save dialog stays");
+    // The dialog opened in the folder the song was saved in.
+    const std::string savedUnder = home + "/files/" + untitled + ".T5E";
+    ASSERT_TRUE(program->waitUntil([&] { return access(savedUnder.c_str(), F_OK) == 0; }, kToolLimitMs))
+        << "the document was not saved under the name suggested" << report("Open: saved");
+    EXPECT_EQ(fileText(song), songBefore) << "the path typed for Open named the file saved";
+
+    // Open's own dialog has the path and the Return typed ahead.
+    const auto songOpen = [&] { return titleOf(window) == "song.T5E - " + kTitle; };
+    if (!waitFor(songOpen, 3000))
+        for (int attempt = 0; attempt < 3 && !songOpen() && !shownDialogs().empty(); ++attempt)
+        {
+            (void)tool({"windowfocus", "--sync", shownDialog()});
+            (void)tool({"key", "Return"});
+            (void)waitFor(songOpen, 1500);
+        }
+    EXPECT_TRUE(songOpen()) << "Open's dialog did not get the path typed ahead" << report("Open: the song");
+    ASSERT_TRUE(program->alive()) << report("Open");
+    endOnSigterm();
+}
+
 } // namespace journey_test
