@@ -868,6 +868,17 @@ TEST_F(SaveLoadOnTheEditorsDocument, SaveAsSelectsTheSuggestedNameAndStartsInThe
     EXPECT_TRUE(QDir(folderOf(second)).entryList(QDir::Files).isEmpty());
     EXPECT_EQ(prefs.values.value(537).toString(), folderOf(first));
     EXPECT_TRUE(seam.texts.isEmpty()) << seam.texts.join(QLatin1Char('|')).toStdString();
+
+    // A name typed whole with the extension in another case is the file's name as typed.
+    seam.typed = QStringLiteral("V.t5e");
+    seam.allowed = 3;
+    addOn->GP_create(SaveLoadAddOn::kSaveAs, nullptr);
+    runUntilWritten(3);
+    EXPECT_EQ(seam.shownSelected, QStringLiteral("take two"));
+    EXPECT_EQ(QDir(folderOf(first)).entryList(QDir::Files),
+              (QStringList{QStringLiteral("my song.T5E"), QStringLiteral("take two.T5E"),
+                           QStringLiteral("V.t5e")}));
+    EXPECT_TRUE(seam.texts.isEmpty()) << seam.texts.join(QLatin1Char('|')).toStdString();
 }
 
 // The save dialog's name field in a person's hands (Qt's own dialog, run modally). Each row is what happens
@@ -982,7 +993,16 @@ INSTANTIATE_TEST_SUITE_P(
         NameFieldRow{"TypedThenRefilledWhileAway", "Untitled 1", "type:my|away|refill|back|type: song",
                      "<folder>/my song"},
         NameFieldRow{"SelectAllThenAFullPath", "Untitled 1", "ctrl+a|type:<folder>/other/full path.T5E",
-                     "<folder>/other/full path.T5E"}),
+                     "<folder>/other/full path.T5E"},
+        // A name typed whole, with an editor file's extension in any case, is taken as typed; one without
+        // keeps the suggestion's extension (a dot in a name is no extension).
+        NameFieldRow{"WholeNameInUpperCaseOverALowerCaseOne", "old.t5e", "type:V.T5E", "<folder>/V.T5E"},
+        NameFieldRow{"WholeNameInLowerCaseOverAnUpperCaseOne", "x.T5E", "type:Y.t5e", "<folder>/Y.t5e"},
+        NameFieldRow{"ADotInTheNameKeepsTheExtension", "x.T5E", "type:song 0.5", "<folder>/song 0.5.T5E"},
+        NameFieldRow{"AnotherExtensionKeepsTheSuggestedOne", "old.t5e", "type:notes.txt",
+                     "<folder>/notes.txt.t5e"},
+        NameFieldRow{"SelectAllThenTwoExtensionsTypedWhole", "old.t5e", "ctrl+a|type:a.T5E.t5e",
+                     "<folder>/a.T5E.t5e"}),
     [](const ::testing::TestParamInfo<NameFieldRow>& info) { return std::string(info.param.name); });
 
 // The open dialogs as the user meets them (Qt's own dialog, run modally): the editor's Open... and the import
