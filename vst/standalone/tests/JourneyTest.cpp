@@ -1300,9 +1300,10 @@ TEST_F(StandaloneJourney, ACloseQuestionLeftOpenGoesWhenTheDataSyncEndsAndTheWin
 // document with Return typed at once: the question whether to save it first ignores the Return, and after No
 // the new document's Auto Sync waits for START (no "Online" line for five seconds: the Return typed ahead
 // does not press it). Open of an edited untitled document with a path and Return typed at once, Yes to the
-// question: the save dialog that the Yes opens gets none of them (its Return, pressed here, saves the
-// document under the name the dialog suggested, and the file the path names keeps its bytes); Open's own
-// dialog then gets the path and opens that file.
+// question: the save dialog that the Yes opens gets none of them (it waits with the name it suggested
+// selected, and the name then typed over it is the file's, the file the path names keeping its bytes), and
+// the keys typed into it are its own, also while its completion list shows; Open's own dialog then gets the
+// path and opens that file.
 TEST_F(StandaloneJourney, KeysTypedAheadOfAFileCommandGoToItsOwnDialogAndNoOther)
 {
     ASSERT_NO_FATAL_FAILURE(startProgram());
@@ -1374,10 +1375,17 @@ TEST_F(StandaloneJourney, KeysTypedAheadOfAFileCommandGoToItsOwnDialogAndNoOther
     const std::string saveDialog = shownDialog();
     EXPECT_EQ(titleOf(saveDialog), "Choose a filename to save under")
         << report("Open: the save dialog's title");
-    // It stands still, with the name it suggests, whatever was typed for Open; its Return saves under it (the
+    // It stands still, whatever was typed for Open. A name typed over the one it suggests: after its first
+    // letter the completion list ("song.T5E") shows and takes the keyboard; the rest is typed into it (the
     // file name's completer may take the first Return; a person presses it again).
     (void)settledPicture(saveDialog);
+    ASSERT_TRUE(isShown(saveDialog)) << "a key typed for Open closed the save dialog"
+                                     << report("Open: waiting");
     ASSERT_TRUE(tool({"windowfocus", "--sync", saveDialog})) << report("Open: focus the save dialog");
+    ASSERT_TRUE(tool({"type", "s"})) << report("Open: the name's first letter");
+    (void)program->waitUntil([] { return false; }, 1500);
+    ASSERT_TRUE(tool({"type", "--delay", "40", "econd"})) << report("Open: the rest of the name");
+    (void)program->waitUntil([] { return false; }, 500);
     for (int attempt = 0; attempt < 3 && isShown(saveDialog); ++attempt)
     {
         (void)tool({"key", "Return"});
@@ -1385,9 +1393,9 @@ TEST_F(StandaloneJourney, KeysTypedAheadOfAFileCommandGoToItsOwnDialogAndNoOther
     }
     ASSERT_FALSE(isShown(saveDialog)) << report("Open: the save dialog stays");
     // The dialog opened in the folder the song was saved in.
-    const std::string savedUnder = home + "/files/" + untitled + ".T5E";
+    const std::string savedUnder = home + "/files/second.T5E";
     ASSERT_TRUE(program->waitUntil([&] { return access(savedUnder.c_str(), F_OK) == 0; }, kToolLimitMs))
-        << "the document was not saved under the name suggested" << report("Open: saved");
+        << "the document was not saved under the name typed over the suggestion" << report("Open: saved");
     EXPECT_EQ(fileText(song), songBefore) << "the path typed for Open named the file saved";
 
     // Open's own dialog has the path and the Return typed ahead.
