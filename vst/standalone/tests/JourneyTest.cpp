@@ -1366,9 +1366,11 @@ TEST_F(StandaloneJourney, KeysTypedAheadOfAFileCommandGoToItsOwnDialogAndNoOther
 
     ASSERT_NO_FATAL_FAILURE(edit("Open"));
     const std::string songBefore = fileText(song);
-    // All typed before the question shows (a key typed while it shows is its own: the "n" of a path would
-    // answer No).
-    ASSERT_TRUE(tool({"key", "ctrl+o", "type", "--delay", "0", song + "\n"}))
+    // All typed before the question shows (a key typed while it shows is its own: the "n" of the path would
+    // answer No). The path is the song's from the folder the file dialogs open in, the document's; a short
+    // one (a burst of a hundred key events overflows the X event reader's node pool, whose hand-over the
+    // thread sanitizer build cannot see).
+    ASSERT_TRUE(tool({"key", "ctrl+o", "type", "--delay", "0", "song.T5E\n"}))
         << report("Ctrl+O, the path and Return");
     ASSERT_NO_FATAL_FAILURE(answer("y", "Open: Yes"));
     ASSERT_TRUE(showsDialogs(1, kToolLimitMs)) << report("Open: the save dialog");
