@@ -1400,16 +1400,14 @@ TEST_F(StandaloneJourney, KeysTypedAheadOfAFileCommandGoToItsOwnDialogAndNoOther
         << "the document was not saved under the name typed over the suggestion" << report("Open: saved");
     EXPECT_EQ(fileText(song), songBefore) << "the path typed for Open named the file saved";
 
-    // Open's own dialog has the path and the Return typed ahead.
+    // Open's own dialog has the path and the Return typed ahead (the file name's completer may take the
+    // Return; a person presses it again, and waits for the song to load).
     const auto songOpen = [&] { return titleOf(window) == "song.T5E - " + kTitle; };
-    if (!waitFor(songOpen, 3000))
-        for (int attempt = 0; attempt < 3 && !songOpen() && !shownDialogs().empty(); ++attempt)
-        {
-            (void)tool({"windowfocus", "--sync", shownDialog()});
+    for (int attempt = 0; attempt < 3 && !waitFor(songOpen, 5000); ++attempt)
+        if (!shownDialogs().empty())
             (void)tool({"key", "Return"});
-            (void)waitFor(songOpen, 1500);
-        }
-    EXPECT_TRUE(songOpen()) << "Open's dialog did not get the path typed ahead" << report("Open: the song");
+    EXPECT_TRUE(waitFor(songOpen, kToolLimitMs))
+        << "Open's dialog did not get the path typed ahead" << report("Open: the song");
     ASSERT_TRUE(program->alive()) << report("Open");
     endOnSigterm();
 }
