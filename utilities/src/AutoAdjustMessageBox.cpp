@@ -32,8 +32,12 @@ std::atomic<DialogSeam*> s_seam{nullptr};
 // at once, before keys that arrive together with it reach the field. From then on the field is the person's:
 // what the dialog writes into it on its own gives way to the person's text and cursor, while what it writes
 // in answer to the person's input anywhere in the dialog (a file chosen in the list, a completion picked)
-// stands. The person acts from an input event until the event loop next handles posted events. GUI thread
-// only; lives while the dialog runs.
+// stands. The person acts from an input event until the event loop next handles posted events.
+//
+// The part of the suggested name after its last dot (its extension) stays after what the person types over
+// the selection. A name typed whole, one that already ends in an extension of the dialog's kind in any case
+// ("V.T5E" over "old.t5e"), is taken as typed: typedName() drops that kept part again. GUI thread only; lives
+// while the dialog runs.
 class NameFieldGuard final : public QObject
 {
 public:
@@ -46,6 +50,19 @@ public:
         QCoreApplication::instance()->installEventFilter(this);
     }
     ~NameFieldGuard() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    // The path the dialog chose, without the suggested name's extension that stayed after the name the person
+    // typed when that name ends in one of the extensions (each with its dot) in any case.
+    QString typedName(const QString& chosen, const QStringList& extensions) const
+    {
+        if (!m_touched || !m_tailKept || m_tail.isEmpty() || !chosen.endsWith(m_tail))
+            return chosen;
+        const QString typed = QFileInfo(chosen.chopped(m_tail.size())).fileName();
+        for (const QString& extension : extensions)
+            if (typed.size() > extension.size() && typed.endsWith(extension, Qt::CaseInsensitive))
+                return chosen.chopped(m_tail.size());
+        return chosen;
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -117,6 +134,9 @@ private:
         {
             m_personText = m_field->text();
             m_personCursor = m_field->cursorPosition();
+            // Once the person's text no longer ends in the kept extension, a later one is theirs.
+            if (!m_personText.endsWith(m_tail))
+                m_tailKept = false;
             return;
         }
         // The dialog's own handlers may answer the restored text with a name of their own once more.
@@ -144,6 +164,7 @@ private:
         const QString name = m_field->text();
         const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
         const int length = static_cast<int>(dot > 0 ? dot : name.size());
+        m_tail = name.mid(length);
         if (m_field->selectionStart() == 0 && m_field->selectionLength() == length)
             return;
         m_restoring = true;
@@ -152,12 +173,26 @@ private:
     }
 
     QPointer<QLineEdit> m_field;
+    // The suggested name's extension, kept after the selection (empty for a name without one), and whether
+    // it is still the end of the person's text as it was kept.
+    QString m_tail;
+    bool m_tailKept = true;
     bool m_touched = false;
     bool m_acting = false;
     bool m_restoring = false;
     QString m_personText;
     int m_personCursor = 0;
 };
+
+// The extensions a filter's patterns name, each with its dot ("Editor Files (*.T5E *.t5e)": ".T5E", ".t5e").
+QStringList filterExtensions(const QString& filter)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\*(\\.[^\\s()*]+)"));
+    QStringList extensions;
+    for (QRegularExpressionMatchIterator it = pattern.globalMatch(filter); it.hasNext();)
+        extensions << it.next().captured(1);
+    return extensions;
+}
 
 // A file dialog lists the files of its filter's extensions in either case (file names are case-sensitive
 // here, and a file may come from a system where they are not). Qt's own dialog matches the patterns without
@@ -190,6 +225,7 @@ void acceptEitherCase(QFileDialog& dialog, const QString& filter)
 
 } // namespace auto_adjust_message_box
 using auto_adjust_message_box::acceptEitherCase;
+using auto_adjust_message_box::filterExtensions;
 using auto_adjust_message_box::NameFieldGuard;
 using auto_adjust_message_box::s_seam;
 using auto_adjust_message_box::s_standardSeam;
@@ -228,8 +264,8 @@ QString DialogSeam::getSaveFileName(const QString& caption, const QString& sugge
         return QString();
     if (selectedFilter)
         *selectedFilter = dialog.selectedNameFilter();
-    const QStringList chosen = dialog.selectedFiles();
-    return chosen.value(0);
+    const QString chosen = dialog.selectedFiles().value(0);
+    return guard ? guard->typedName(chosen, filterExtensions(dialog.selectedNameFilter())) : chosen;
 }
 
 QString DialogSeam::getOpenFileName(const QString& caption, const QString& folder, const QString& filter,
@@ -270,10 +306,13 @@ DialogSeam* setDialogSeam(DialogSeam* seam)
     return former ? former : &s_standardSeam;
 }
 
-DialogComing::DialogComing(QWidget* widget) : m_window(widget ? widget->window() : nullptr)
+DialogComing::DialogComing(QWidget* widget, CommandDialog own) : m_window(widget ? widget->window() : nullptr)
 {
-    if (m_window)
-        m_window->setProperty(kDialogComingProperty, m_window->property(kDialogComingProperty).toInt() + 1);
+    if (!m_window)
+        return;
+    // The own dialog first: a host reads it when the count changes.
+    m_window->setProperty(kDialogComingOwnProperty, static_cast<int>(own));
+    m_window->setProperty(kDialogComingProperty, m_window->property(kDialogComingProperty).toInt() + 1);
 }
 
 DialogComing::~DialogComing()

@@ -33,8 +33,13 @@ SaveLoadHelper::SaveLoadHelper(IMemAPI* memApi, QWidget* dialogParent, int actio
     // The memory API stays locked until the command starts, so nothing changes the document in between.
     (void)m_memApi->MAPI_lock(true);
     m_locked = true;
-    // The keys typed before the command's dialog shows are the dialog's.
-    m_dialogComing = std::make_unique<NS_Utilities::DialogComing>(dialogParent);
+    // The keys typed before the command's own dialog shows are that dialog's.
+    using NS_Utilities::CommandDialog;
+    const CommandDialog own = action == SaveLoadAddOn::kOpen ? CommandDialog::OpenFile
+                              : action == SaveLoadAddOn::kSave || action == SaveLoadAddOn::kSaveAs
+                                  ? CommandDialog::SaveFile
+                                  : CommandDialog::None;
+    m_dialogComing = std::make_unique<NS_Utilities::DialogComing>(dialogParent, own);
     QTimer::singleShot(kDelayMs, this, &SaveLoadHelper::performAction);
 }
 

@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -433,17 +434,26 @@ TEST_F(SaveLoadCommands, TwoQuickTriggersRunTwoCommandsInTurn)
 
 // From the trigger until the command has run (its dialogs shown and gone), each command counts on the
 // window as on its way to a dialog, so that the keys typed after the trigger are the dialog's; the count is
-// back once it has run, also for a helper that goes before its command.
+// back once it has run, also for a helper that goes before its command. The window also learns which dialog
+// is the command's own: Open's file to open, Save's and Save As's file to save under, none for New.
 TEST_F(SaveLoadCommands, EachCommandCountsOnTheWindowAsOnItsWayToADialogUntilItHasRun)
 {
     const auto coming = [&] { return hostWindow.property(NS_Utilities::kDialogComingProperty).toInt(); };
+    using NS_Utilities::CommandDialog;
+    const std::map<int, CommandDialog> own = {{SaveLoadAddOn::kNew, CommandDialog::None},
+                                              {SaveLoadAddOn::kOpen, CommandDialog::OpenFile},
+                                              {SaveLoadAddOn::kSave, CommandDialog::SaveFile},
+                                              {SaveLoadAddOn::kSaveAs, CommandDialog::SaveFile}};
     for (int entry = SaveLoadAddOn::kNew; entry <= SaveLoadAddOn::kSaveAs; ++entry)
     {
         SCOPED_TRACE(entry);
         document.calls.clear();
         document.comingSeen.clear();
+        hostWindow.setProperty(NS_Utilities::kDialogComingOwnProperty, -1);
         (void)addOn->GP_create(entry, nullptr);
         EXPECT_EQ(coming(), 1);
+        EXPECT_EQ(hostWindow.property(NS_Utilities::kDialogComingOwnProperty).toInt(),
+                  static_cast<int>(own.at(entry)));
         runCommand();
         EXPECT_EQ(document.comingSeen, std::vector<int>{1});
         EXPECT_EQ(coming(), 0);
@@ -858,6 +868,17 @@ TEST_F(SaveLoadOnTheEditorsDocument, SaveAsSelectsTheSuggestedNameAndStartsInThe
     EXPECT_TRUE(QDir(folderOf(second)).entryList(QDir::Files).isEmpty());
     EXPECT_EQ(prefs.values.value(537).toString(), folderOf(first));
     EXPECT_TRUE(seam.texts.isEmpty()) << seam.texts.join(QLatin1Char('|')).toStdString();
+
+    // A name typed whole with the extension in another case is the file's name as typed.
+    seam.typed = QStringLiteral("V.t5e");
+    seam.allowed = 3;
+    addOn->GP_create(SaveLoadAddOn::kSaveAs, nullptr);
+    runUntilWritten(3);
+    EXPECT_EQ(seam.shownSelected, QStringLiteral("take two"));
+    EXPECT_EQ(QDir(folderOf(first)).entryList(QDir::Files),
+              (QStringList{QStringLiteral("my song.T5E"), QStringLiteral("take two.T5E"),
+                           QStringLiteral("V.t5e")}));
+    EXPECT_TRUE(seam.texts.isEmpty()) << seam.texts.join(QLatin1Char('|')).toStdString();
 }
 
 // The save dialog's name field in a person's hands (Qt's own dialog, run modally). Each row is what happens
@@ -972,7 +993,16 @@ INSTANTIATE_TEST_SUITE_P(
         NameFieldRow{"TypedThenRefilledWhileAway", "Untitled 1", "type:my|away|refill|back|type: song",
                      "<folder>/my song"},
         NameFieldRow{"SelectAllThenAFullPath", "Untitled 1", "ctrl+a|type:<folder>/other/full path.T5E",
-                     "<folder>/other/full path.T5E"}),
+                     "<folder>/other/full path.T5E"},
+        // A name typed whole, with an editor file's extension in any case, is taken as typed; one without
+        // keeps the suggestion's extension (a dot in a name is no extension).
+        NameFieldRow{"WholeNameInUpperCaseOverALowerCaseOne", "old.t5e", "type:V.T5E", "<folder>/V.T5E"},
+        NameFieldRow{"WholeNameInLowerCaseOverAnUpperCaseOne", "x.T5E", "type:Y.t5e", "<folder>/Y.t5e"},
+        NameFieldRow{"ADotInTheNameKeepsTheExtension", "x.T5E", "type:song 0.5", "<folder>/song 0.5.T5E"},
+        NameFieldRow{"AnotherExtensionKeepsTheSuggestedOne", "old.t5e", "type:notes.txt",
+                     "<folder>/notes.txt.t5e"},
+        NameFieldRow{"SelectAllThenTwoExtensionsTypedWhole", "old.t5e", "ctrl+a|type:a.T5E.t5e",
+                     "<folder>/a.T5E.t5e"}),
     [](const ::testing::TestParamInfo<NameFieldRow>& info) { return std::string(info.param.name); });
 
 // The open dialogs as the user meets them (Qt's own dialog, run modally): the editor's Open... and the import

@@ -55,16 +55,34 @@ inline constexpr const char* kStopTransferMethod = "stopTransfer";
 
 // The property (an int) of the editor's top-level window that counts the commands on their way to a modal
 // dialog, from the menu trigger until the command has run (a File command starts 50 ms after its trigger): a
-// host that takes the keys for that window holds those typed meanwhile and hands them to the modal dialog
-// the command shows, or on as typed once the count is back at 0 without one. DialogComing keeps the count.
+// host that takes the keys for that window holds those typed meanwhile for the command's own dialog
+// (kDialogComingOwnProperty). DialogComing keeps the count.
 inline constexpr const char* kDialogComingProperty = "editorDialogComing";
 
+// The dialog a command opens itself, for the file it works on: the file to open (Open), the file to save
+// under (Save, Save As), or none (New). What it shows on the way to it is not its own: the question whether
+// to save the changes first, the file to save under that a Yes to that question asks for, a box saying why
+// a file was not written.
+enum class CommandDialog
+{
+    None = 0,
+    OpenFile = 1,
+    SaveFile = 2
+};
+
+// The property (an int, a CommandDialog) of the same window: the own dialog of the command counted last. A
+// host holding keys for the command hands them to that dialog (a file dialog of that kind) only; no other
+// dialog the command shows before it gets them, and when the command ends without its own dialog after
+// showing another one, they are dropped.
+inline constexpr const char* kDialogComingOwnProperty = "editorDialogComingOwn";
+
 // One command on its way to a modal dialog, counted in kDialogComingProperty of the window of the widget
-// given (none when it is null) for the object's life. GUI thread only.
+// given (none when it is null) for the object's life; its own dialog is written into
+// kDialogComingOwnProperty. GUI thread only.
 class UTILITIES_EXPORT DialogComing
 {
 public:
-    explicit DialogComing(QWidget* widget);
+    DialogComing(QWidget* widget, CommandDialog own);
     ~DialogComing();
     DialogComing(const DialogComing&) = delete;
     DialogComing& operator=(const DialogComing&) = delete;

@@ -46,38 +46,82 @@ constexpr std::size_t kEndSignalCount = sizeof kEndSignals / sizeof kEndSignals[
 sigset_t g_held;
 bool g_holding = false;
 
-// The pipe through which the signal handler reaches the GUI thread; written only by the handler.
-int g_pipe[2] = {-1, -1};
-// Whether the first end signal has come (the handler's own; lock-free, so the handlers of two threads agree).
-std::atomic<int> g_signals{0};
+// Everything the signal handlers share with the program's threads is a lock-free atomic: a process-directed
+// signal is taken by whichever thread does not block it (a library's thread may unblock them), so the
+// handler can run on any thread while the GUI thread writes these. (volatile sig_atomic_t is only for a
+// handler that interrupts the very thread that writes.)
 static_assert(std::atomic<int>::is_always_lock_free);
-// Set once the start is over; read by the handler to choose the last resort's bound.
-volatile sig_atomic_t g_started = 0;
+static_assert(std::atomic<bool>::is_always_lock_free);
+static_assert(std::atomic<char>::is_always_lock_free);
+
+// The pipe through which the signal handler reaches the GUI thread: its ends are made by install() and closed
+// by uninstall() on the GUI thread; the handler writes into the second.
+std::atomic<int> g_pipe[2] = {-1, -1};
+// Whether the first end signal has come (the handler's own, so that the handlers of two threads agree).
+std::atomic<int> g_signals{0};
+// Set once the start is over (by the GUI thread); read by the handler to choose the last resort's bound.
+std::atomic<bool> g_started{false};
 // What the last resort cuts short when it goes off: the end (after the signal, once the start is over), the
 // start (a signal that came during it), or the process's exit (the end is done, the alarm still counts).
-enum Stage : sig_atomic_t
+enum Stage : int
 {
     kEndStage = 0,
     kStartStage = 1,
     kExitStage = 2,
     kStages = 3
 };
-volatile sig_atomic_t g_stage = kEndStage;
+// Written by the GUI thread and the end signal's handler, read by the alarm's handler; a stage's words
+// below are written before the stage is stored.
+std::atomic<int> g_stage{kEndStage};
 // The handlers the signals had before install(), and whether install() replaced them.
 struct sigaction g_formerActions[kEndSignalCount] = {};
 bool g_handled[kEndSignalCount] = {};
 
-// The last resort's first line, for each stage, without its line end; written before any signal can come
+// A text that a signal handler reads: written a character at a time by the GUI thread, read so by the handler
+// (the stores that publish it, of g_stage and g_lastWords, order them).
+template <std::size_t N> using SharedText = std::atomic<char>[N];
+
+template <std::size_t N> void storeText(SharedText<N>& to, const char* text)
+{
+    std::size_t i = 0;
+    for (; i + 1 < N && text[i] != '\0'; ++i)
+        to[i].store(text[i], std::memory_order_relaxed);
+    to[i].store('\0', std::memory_order_relaxed);
+}
+
+// Writes a shared text to standard error in pieces copied out of it (async-signal-safe).
+template <std::size_t N> void writeSharedText(const SharedText<N>& text)
+{
+    char piece[256];
+    std::size_t at = 0;
+    bool ended = false;
+    while (!ended && at < N)
+    {
+        std::size_t length = 0;
+        for (; length < sizeof piece && at < N; ++length, ++at)
+        {
+            piece[length] = text[at].load(std::memory_order_relaxed);
+            if (piece[length] == '\0')
+            {
+                ended = true;
+                break;
+            }
+        }
+        [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, piece, length);
+    }
+}
+
+// The last resort's first line, for each stage, without its line end; written before its stage is stored
 // and read only by the alarm's handler.
-char g_alarmHead[kStages][160] = {};
+SharedText<160> g_alarmHead[kStages] = {};
 
 // What the last resort says of the edits, and the unfinished temporary file it removes (empty when none),
 // in the file system's bytes. Written on the GUI thread into the record the handler is not reading (there
 // are two, taken in turn) and then published through g_lastWords; -1 while none is.
 struct LastWords
 {
-    char text[2 * PATH_MAX + 256];
-    char temporary[PATH_MAX];
+    SharedText<2 * PATH_MAX + 256> text;
+    SharedText<PATH_MAX> temporary;
 };
 LastWords g_words[2] = {};
 std::atomic<int> g_lastWords{-1};
@@ -86,12 +130,9 @@ void publishLastWords(const QByteArray& text, const std::string& temporary = std
 {
     const int next = g_lastWords.load() == 0 ? 1 : 0;
     LastWords& words = g_words[next];
-    std::snprintf(words.text, sizeof words.text, "%s", text.constData());
+    storeText(words.text, text.constData());
     // A name the buffer cannot hold whole is not removed: a cut one could name another file.
-    if (temporary.size() < sizeof words.temporary)
-        std::memcpy(words.temporary, temporary.c_str(), temporary.size() + 1);
-    else
-        words.temporary[0] = '\0';
+    storeText(words.temporary, temporary.size() < PATH_MAX ? temporary.c_str() : "");
     g_lastWords.store(next);
 }
 
@@ -119,9 +160,10 @@ void onSignal(int number)
     if (g_signals.exchange(1) == 0)
     {
         const unsigned char byte = static_cast<unsigned char>(number);
-        [[maybe_unused]] const ssize_t written = write(g_pipe[1], &byte, 1);
-        g_stage = g_started ? kEndStage : kStartStage;
-        alarm(g_started ? kHardLimitSeconds : kStartLimitSeconds);
+        [[maybe_unused]] const ssize_t written = write(g_pipe[1].load(), &byte, 1);
+        const bool started = g_started.load();
+        g_stage.store(started ? kEndStage : kStartStage);
+        alarm(started ? kHardLimitSeconds : kStartLimitSeconds);
     }
     errno = saved;
 }
@@ -130,7 +172,8 @@ void onSignal(int number)
 // finish, and ends the process.
 void onAlarm(int)
 {
-    writeText(g_alarmHead[g_stage >= kEndStage && g_stage < kStages ? g_stage : kEndStage]);
+    const int stage = g_stage.load();
+    writeSharedText(g_alarmHead[stage >= kEndStage && stage < kStages ? stage : kEndStage]);
     const int index = g_lastWords.load();
     if (index < 0)
     {
@@ -139,13 +182,18 @@ void onAlarm(int)
     }
     const LastWords& words = g_words[index];
     writeText(": ");
-    writeText(words.text);
+    writeSharedText(words.text);
     writeText("\n");
-    if (words.temporary[0] != '\0' && unlink(words.temporary) != 0 && errno != ENOENT)
+    char temporary[PATH_MAX];
+    for (std::size_t i = 0; i < PATH_MAX; ++i)
+        if ((temporary[i] = words.temporary[i].load(std::memory_order_relaxed)) == '\0')
+            break;
+    temporary[PATH_MAX - 1] = '\0';
+    if (temporary[0] != '\0' && unlink(temporary) != 0 && errno != ENOENT)
     {
         writeText(kProgram);
         writeText(": the unfinished file ");
-        writeText(words.temporary);
+        writeText(temporary);
         writeText(" could not be removed\n");
     }
     _exit(1);
@@ -413,20 +461,26 @@ Termination::~Termination()
 
 bool Termination::install()
 {
-    if (g_pipe[0] >= 0)
+    if (g_pipe[0].load() >= 0)
         return true;
-    if (pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    int ends[2] = {-1, -1};
+    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
         return false;
+    g_pipe[0].store(ends[0]);
+    g_pipe[1].store(ends[1]);
     using termination::kEndStage;
     using termination::kExitStage;
     using termination::kStartStage;
-    std::snprintf(g_alarmHead[kEndStage], sizeof g_alarmHead[kEndStage],
+    char head[sizeof g_alarmHead[0] / sizeof g_alarmHead[0][0]];
+    std::snprintf(head, sizeof head,
                   "%s: still running %u s after the signal; ended without closing the editor", kProgram,
                   kHardLimitSeconds);
-    std::snprintf(g_alarmHead[kStartStage], sizeof g_alarmHead[kStartStage],
+    termination::storeText(g_alarmHead[kEndStage], head);
+    std::snprintf(head, sizeof head,
                   "%s: still running %u s after the signal; ended without closing the editor", kProgram,
                   kStartLimitSeconds);
-    g_stage = kEndStage;
+    termination::storeText(g_alarmHead[kStartStage], head);
+    g_stage.store(kEndStage);
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     // A sanitizer build's own checks at the process's exit (the leak check scans the whole heap: seconds, on
     // a loaded machine tens of them) are the test build's, not the program's exit: the last resort is
@@ -437,7 +491,7 @@ bool Termination::install()
     noSaveInProgress();
     m_watch = std::make_unique<WatchingSeam>(NS_Utilities::dialogSeam());
     m_watchFormer = NS_Utilities::setDialogSeam(m_watch.get());
-    auto* notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
+    auto* notifier = new QSocketNotifier(g_pipe[0].load(), QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, &Termination::readPipe);
     struct sigaction alarmAction
     {
@@ -471,7 +525,7 @@ bool Termination::install()
 
 void Termination::markStarted()
 {
-    g_started = 1;
+    g_started.store(true);
 }
 
 void Termination::uninstall()
@@ -487,7 +541,7 @@ void Termination::uninstall()
         NS_Utilities::setDialogSeam(m_watchFormer);
         m_watch.reset();
     }
-    if (g_pipe[0] < 0)
+    if (g_pipe[0].load() < 0)
         return;
     // Once a signal has begun the end, what is left is the process's own exit: a second signal then (a person
     // pressing Ctrl+C again, a service manager repeating SIGTERM) must not kill it half way, with a signal's
@@ -509,23 +563,22 @@ void Termination::uninstall()
         // the edits should the exit hang (a library's teardown waiting for ever). Its words are written
         // before they are used: the handler reads the stage's own.
         using termination::kExitStage;
-        std::snprintf(g_alarmHead[kExitStage], sizeof g_alarmHead[kExitStage],
-                      "%s: still running %u s after the signal; its exit was cut short", kProgram,
-                      g_stage == termination::kStartStage ? kStartLimitSeconds : kHardLimitSeconds);
-        g_stage = kExitStage;
+        char head[sizeof g_alarmHead[0] / sizeof g_alarmHead[0][0]];
+        std::snprintf(head, sizeof head, "%s: still running %u s after the signal; its exit was cut short",
+                      kProgram,
+                      g_stage.load() == termination::kStartStage ? kStartLimitSeconds : kHardLimitSeconds);
+        termination::storeText(g_alarmHead[kExitStage], head);
+        g_stage.store(kExitStage);
     }
     else
     {
         alarm(0);
         g_lastWords = -1;
     }
-    g_signals = 0;
-    g_started = 0;
-    for (int& fd : g_pipe)
-    {
-        close(fd);
-        fd = -1;
-    }
+    g_signals.store(0);
+    g_started.store(false);
+    for (std::atomic<int>& end : g_pipe)
+        close(end.exchange(-1));
 }
 
 void Termination::readPipe()
@@ -533,7 +586,7 @@ void Termination::readPipe()
     unsigned char bytes[16];
     ssize_t got = 0;
     int number = 0;
-    while ((got = read(g_pipe[0], bytes, sizeof bytes)) > 0)
+    while ((got = read(g_pipe[0].load(), bytes, sizeof bytes)) > 0)
         number = bytes[0];
     if (number != 0)
         begin(number);
@@ -546,9 +599,9 @@ void Termination::begin(int number)
     m_signal = number;
     // The end begins now: the last resort counts from here (a signal of the start was held until the editor
     // was built).
-    if (g_pipe[0] >= 0)
+    if (g_pipe[0].load() >= 0)
     {
-        g_stage = termination::kEndStage;
+        g_stage.store(termination::kEndStage);
         alarm(kHardLimitSeconds);
     }
     printLine(QStringLiteral("%1: closing").arg(QLatin1String(signalName(number))));

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDynamicPropertyChangeEvent>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenuBar>
@@ -259,13 +260,50 @@ void VSTMainWindow::dialogComingChanged()
         // Keys still being handed on from before wait behind those typed from now on for the dialog.
         m_dialogHold = DialogHold::Waiting;
         m_handTarget = nullptr;
+        m_passedOver = false;
         m_nativeHold->hold();
         updateFilter();
         return;
     }
-    // The command has run without a modal dialog taking the keys: they go on as typed.
-    if (m_dialogHold == DialogHold::Waiting)
+    if (m_dialogHold != DialogHold::Waiting)
+        return;
+    // The command has run without its own dialog. After a dialog that was not for them (a question, the file
+    // to save under that its Yes asked for), or with one of the editor's showing now (the new document's
+    // sync), they were typed for what is gone: dropped. A command that showed nothing ran as if at once: they
+    // go on as typed.
+    if (m_passedOver || dialogShows())
+        dropHeldKeys();
+    else
         handHeldKeysTo(nullptr);
+}
+
+bool VSTMainWindow::isCommandsOwnDialog(const QWidget* dialog) const
+{
+    const auto* files = qobject_cast<const QFileDialog*>(dialog);
+    if (!files)
+        return false;
+    switch (
+        static_cast<NS_Utilities::CommandDialog>(property(NS_Utilities::kDialogComingOwnProperty).toInt()))
+    {
+    case NS_Utilities::CommandDialog::OpenFile:
+        return files->acceptMode() == QFileDialog::AcceptOpen;
+    case NS_Utilities::CommandDialog::SaveFile:
+        return files->acceptMode() == QFileDialog::AcceptSave;
+    case NS_Utilities::CommandDialog::None:
+        break;
+    }
+    return false;
+}
+
+void VSTMainWindow::dropHeldKeys()
+{
+    m_dialogHold = DialogHold::None;
+    m_handTarget = nullptr;
+    m_held.clear();
+    m_nativeHold->drop();
+    updateFilter();
+    // Keys typed from now on go their way (or wait for the editor while the start's hold lasts).
+    QTimer::singleShot(0, this, &VSTMainWindow::deliverHeldKey);
 }
 
 void VSTMainWindow::handHeldKeysTo(QWidget* dialog)
@@ -310,19 +348,23 @@ bool VSTMainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
     // A modal dialog of the program that takes the activation while keys are held for a command's dialog: the
-    // command's, which takes them. A message box (whether to save the changes first, whether to replace a
-    // file, why a file was not written) is answered only with keys typed while it shows: a key typed ahead
-    // for the dialog would answer a question the person has not read. The keys held stay held behind it.
+    // command's own (a file dialog of its kind) takes them. Any other (whether to save the changes first, the
+    // file to save under that a Yes to that asks for, whether to replace a file, why a file was not written)
+    // gets only the keys typed while it shows: a key typed ahead for the command's dialog would answer a
+    // question the person has not read, or name the wrong file. The keys held stay held behind it.
     if (type == QEvent::WindowActivate)
     {
         auto* dialog = qobject_cast<QWidget*>(watched);
         if (m_dialogHold == DialogHold::Waiting && dialog && dialog != this && dialog->isWindow() &&
             dialog == QApplication::activeModalWidget())
         {
-            if (qobject_cast<QMessageBox*>(dialog))
-                m_nativeHold->letThrough(dialog->windowHandle());
-            else
+            if (isCommandsOwnDialog(dialog))
                 handHeldKeysTo(dialog);
+            else
+            {
+                m_passedOver = true;
+                m_nativeHold->letThrough(dialog->windowHandle());
+            }
         }
         return false;
     }

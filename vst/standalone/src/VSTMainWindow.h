@@ -23,14 +23,17 @@
 //
 // A command of the editor on its way to a modal dialog (counted in the window's
 // NS_Utilities::kDialogComingProperty: a File command between its menu trigger and its run, 50 ms later) has
-// the keys typed meanwhile held for its dialog: once a modal dialog of the program takes the activation
-// they are handed to it in order (to its focus widget: a save dialog's name field) before any key typed to
-// it after them, and none is handed on after it; once the command has run without one, they are handed on
-// as typed, where the focus is then. A message box the command shows first (whether to save the changes)
-// gets only the keys typed while it shows: a key typed ahead would answer a question nobody has read; the
-// held keys wait behind it. On X the keys are held where the X server hands them over (X11KeyHold), so that
-// a key still addressed to this window when the dialog shows, which Qt would drop as the dialog blocks the
-// window, reaches the dialog too.
+// the keys typed meanwhile held for its own dialog (NS_Utilities::kDialogComingOwnProperty: Open's file to
+// open, Save's file to save under): once that dialog takes the activation they are handed to it in order (to
+// its focus widget: the file name field) before any key typed to it after them, and none is handed on after
+// it. Any other modal dialog the command shows first (whether to save the changes, the file to save under
+// that a Yes to it asks for) gets only the keys typed while it shows: a key typed ahead would answer a
+// question nobody has read, or name the file the document is saved under; the held keys wait behind it.
+// Once the command has run without its own dialog, they are dropped when another dialog showed meanwhile or
+// a dialog of the editor shows then (the new document's sync), and otherwise (nothing came between: Save of
+// a document with its file) handed on as typed, where the focus is then. On X the keys are held where the X
+// server hands them over (X11KeyHold), so that a key still addressed to this window when the dialog shows,
+// which Qt would drop as the dialog blocks the window, reaches the dialog too.
 //
 // A message box of the editor over this window stays centred on it while it shows, also when the window
 // moves after the box came up (a box shown at the start, before the window manager placed the window).
@@ -141,6 +144,10 @@ private:
     void dialogComingChanged();
     // The keys held for a command's dialog go to the modal dialog (null: on as typed).
     void handHeldKeysTo(QWidget* dialog);
+    // The keys held for a command's dialog go nowhere.
+    void dropHeldKeys();
+    // Whether the modal dialog is the own dialog of the command counted last: a file dialog of its kind.
+    bool isCommandsOwnDialog(const QWidget* dialog) const;
 
     // Set while an event is handed to the view.
     class Forwarding
@@ -189,6 +196,8 @@ private:
     // Whether the window counts a command on its way to a dialog.
     bool m_dialogComing = false;
     DialogHold m_dialogHold = DialogHold::None;
+    // Set when a modal dialog other than the command's own took the activation while Waiting.
+    bool m_passedOver = false;
     // The modal dialog the held keys are handed to while Handing; null: on as typed.
     QPointer<QWidget> m_handTarget;
     std::unique_ptr<X11KeyHold> m_nativeHold;

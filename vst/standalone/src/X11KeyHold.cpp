@@ -91,6 +91,23 @@ void X11KeyHold::handTo(QWindow* window)
     stopWhenDone();
 }
 
+void X11KeyHold::drop()
+{
+    if (!m_holding)
+        return;
+    m_holding = false;
+    m_passing = nullptr;
+    m_held.clear();
+    // A hand-over of an earlier hold ends by itself once its keys are back.
+    if (m_handing)
+        return;
+    if (m_installed)
+    {
+        m_installed = false;
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+}
+
 bool X11KeyHold::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
 {
     if (eventType != kXcbEvent || !message)
@@ -113,12 +130,29 @@ bool X11KeyHold::nativeEventFilter(const QByteArray& eventType, void* message, q
     }
     if (!m_holding && !m_handing)
         return false;
-    if (m_holding && m_passing && m_passing->handle() && key.event == m_passing->winId())
+    if (m_holding && passes(key.event))
         return false;
     m_held.push_back(key);
     if (!m_holding)
         sendHeld();
     return true;
+}
+
+bool X11KeyHold::passes(xcb_window_t id) const
+{
+    if (!m_passing || !m_passing->handle())
+        return false;
+    // The window passed, or a pop-up over it (its file name's completions, a list opened from it), which
+    // takes the keyboard while it shows.
+    for (const QWindow* window : QGuiApplication::allWindows())
+        if (window->handle() && window->winId() == id)
+        {
+            for (const QWindow* over = window; over; over = over->transientParent())
+                if (over == m_passing)
+                    return true;
+            return window->type() == Qt::Popup;
+        }
+    return false;
 }
 
 void X11KeyHold::sendHeld()

@@ -10,11 +10,12 @@
 // hold() starts holding every key press and release the X server sends the program. handTo() sends the held
 // keys again, in order: to a window of the program, or each to the window it was meant for; until the last
 // of them has come back, the keys typed meanwhile are held too and sent after them, so that none overtakes
-// them. Then holding ends (a hold begun meanwhile keeps its own keys). While holding, letThrough() lets the
-// keys addressed to one window pass (a message box the person answers meanwhile). A target window destroyed
-// before its keys came back ends the hand-over: the keys still held go to their own windows, where those
-// still are. Should a key sent again not come back within two seconds of the event loop's time, the keys held
-// behind it go on without waiting for it.
+// them. Then holding ends (a hold begun meanwhile keeps its own keys). drop() ends holding and forgets the
+// keys held instead. While holding, letThrough() lets the keys addressed to one window and its pop-ups pass
+// (a dialog the person answers meanwhile). A target window destroyed before its keys came back ends the
+// hand-over: the keys still held go to their own windows, where those still are. Should a key sent again not
+// come back within two seconds of the event loop's time, the keys held behind it go on without waiting for
+// it.
 //
 // Nothing is held where Qt does not run on X (another platform, or offscreen). GUI thread only.
 
@@ -37,16 +38,20 @@ public:
 
     // Holds every key from now on; nothing where keys cannot be held.
     void hold();
-    // While holding, the keys the X server addresses to this window (a message box that has the keyboard)
-    // pass; the others are still held.
+    // While holding, the keys the X server addresses to this window (a dialog that has the keyboard) or to a
+    // pop-up over it pass; the others are still held.
     void letThrough(QWindow* window);
     // Sends the held keys again to the window (null: each to its own) and ends holding once they are back.
     void handTo(QWindow* window);
+    // Ends holding and forgets the keys held (a hand-over still under way goes on).
+    void drop();
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
     void sendHeld();
+    // Whether a key the X server addresses to that window passes while holding.
+    bool passes(xcb_window_t id) const;
     void targetGone();
     void giveUpWaiting();
     void stopWhenDone();

@@ -1534,4 +1534,120 @@ TEST_F(StandaloneJourney, AnImportOntoAUserPlaceIsAnUnsavedChangeThatCtrlWAsksAb
     EXPECT_EQ(fileNamedForTheEdits(), "") << program->err();
 }
 
+// Keys typed at once after a File command's key are for the command's own dialog only. New of an edited
+// document with Return typed at once: the question whether to save it first ignores the Return, and after No
+// the new document's Auto Sync waits for START (no "Online" line for five seconds: the Return typed ahead
+// does not press it). Open of an edited untitled document with a path and Return typed at once, Yes to the
+// question: the save dialog that the Yes opens gets none of them (it waits with the name it suggested
+// selected, and the name then typed over it is the file's, the file the path names keeping its bytes), and
+// the keys typed into it are its own, also while its completion list shows; Open's own dialog then gets the
+// path and opens that file.
+TEST_F(StandaloneJourney, KeysTypedAheadOfAFileCommandGoToItsOwnDialogAndNoOther)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_TRUE(program->waitForOutput(kOnlineLine, kStartLimitMs)) << report("online");
+    const auto onlineLines = [&]
+    {
+        const std::string& out = program->out();
+        std::size_t count = 0;
+        for (std::size_t at = out.find(kOnlineLine); at != std::string::npos;
+             at = out.find(kOnlineLine, at + 1))
+            ++count;
+        return count;
+    };
+    const auto syncDialogShows = [&] { return dataSyncDialogShows(watch, window); };
+    const auto edit = [&](const std::string& step)
+    {
+        ASSERT_TRUE(tool({"windowfocus", "--sync", window})) << report(step + ": focus");
+        const std::string before = settledInfoArea(351, 130);
+        ASSERT_TRUE(dragKnob(351, 130)) << report(step + ": drag");
+        ASSERT_TRUE(before != infoAreaOtherThan(before, 351, 130))
+            << "the knob's value did not change" << report(step + ": knob value");
+        ASSERT_TRUE(waitFor([&] { return titleOf(window).find("* - ") != std::string::npos; }, kToolLimitMs))
+            << report(step + ": the edit marked");
+    };
+    // The question the command asks first: it shows, a moment later it still shows (the Return typed ahead
+    // answered nothing), and it is answered with its button's key.
+    const auto answer = [&](const std::string& key, const std::string& step)
+    {
+        ASSERT_TRUE(showsDialogs(1, kToolLimitMs)) << report(step + ": the question");
+        const std::string question = shownDialog();
+        ASSERT_EQ(titleOf(question), kTitle) << "not the question" << report(step + ": the question");
+        (void)program->waitUntil([] { return false; }, 500);
+        ASSERT_TRUE(isShown(question)) << "a key typed ahead answered the question" << report(step);
+        ASSERT_TRUE(tool({"windowfocus", "--sync", question})) << report(step + ": focus the question");
+        ASSERT_TRUE(tool({"key", key})) << report(step + ": " + key);
+        ASSERT_TRUE(waitFor([&] { return !watch.shown(question); }, kToolLimitMs))
+            << report(step + ": the question stays");
+    };
+
+    // A song to open later: the untitled document saved in a folder of the test's.
+    const std::string song = home + "/files/song.T5E";
+    ASSERT_TRUE(saveAs(song));
+    ASSERT_TRUE(program->waitUntil([&] { return access(song.c_str(), F_OK) == 0; }, kToolLimitMs))
+        << report("the song saved");
+    ASSERT_TRUE(waitFor([&] { return titleOf(window) == "song.T5E - " + kTitle; }, kToolLimitMs))
+        << report("the song's title");
+
+    ASSERT_NO_FATAL_FAILURE(edit("New"));
+    const std::size_t onlineBefore = onlineLines();
+    ASSERT_TRUE(tool({"key", "--delay", "12", "ctrl+n", "Return"})) << report("Ctrl+N and Return");
+    ASSERT_NO_FATAL_FAILURE(answer("n", "New: No"));
+    ASSERT_TRUE(pollFor(syncDialogShows, kToolLimitMs)) << report("New: the new document's sync dialog");
+    (void)program->waitUntil([] { return false; }, 5000);
+    EXPECT_EQ(onlineLines(), onlineBefore) << "the Return typed ahead pressed START" << report("New: online");
+    EXPECT_TRUE(syncDialogShows()) << "the sync did not wait for START" << report("New: waiting");
+    ASSERT_TRUE(tool({"key", "Escape"}) && pollFor([&] { return !syncDialogShows(); }, kToolLimitMs))
+        << report("New: Escape");
+    const std::string untitled = titleOf(window).substr(0, titleOf(window).find(" - "));
+    ASSERT_EQ(untitled.rfind("Untitled ", 0), 0u) << report("New: untitled");
+
+    ASSERT_NO_FATAL_FAILURE(edit("Open"));
+    const std::string songBefore = fileText(song);
+    // All typed before the question shows (a key typed while it shows is its own: the "n" of the path would
+    // answer No). The path is the song's from the folder the file dialogs open in, the document's; a short
+    // one (a burst of a hundred key events overflows the X event reader's node pool, whose hand-over the
+    // thread sanitizer build cannot see).
+    ASSERT_TRUE(tool({"key", "ctrl+o", "type", "--delay", "0", "song.T5E\n"}))
+        << report("Ctrl+O, the path and Return");
+    ASSERT_NO_FATAL_FAILURE(answer("y", "Open: Yes"));
+    ASSERT_TRUE(showsDialogs(1, kToolLimitMs)) << report("Open: the save dialog");
+    const std::string saveDialog = shownDialog();
+    EXPECT_EQ(titleOf(saveDialog), "Choose a filename to save under")
+        << report("Open: the save dialog's title");
+    // It stands still, whatever was typed for Open. A name typed over the one it suggests: after its first
+    // letter the completion list ("song.T5E") shows and takes the keyboard; the rest is typed into it (the
+    // file name's completer may take the first Return; a person presses it again).
+    (void)settledPicture(saveDialog);
+    ASSERT_TRUE(isShown(saveDialog)) << "a key typed for Open closed the save dialog"
+                                     << report("Open: waiting");
+    ASSERT_TRUE(tool({"windowfocus", "--sync", saveDialog})) << report("Open: focus the save dialog");
+    ASSERT_TRUE(tool({"type", "s"})) << report("Open: the name's first letter");
+    (void)program->waitUntil([] { return false; }, 1500);
+    ASSERT_TRUE(tool({"type", "--delay", "40", "econd"})) << report("Open: the rest of the name");
+    (void)program->waitUntil([] { return false; }, 500);
+    for (int attempt = 0; attempt < 3 && isShown(saveDialog); ++attempt)
+    {
+        (void)tool({"key", "Return"});
+        (void)waitFor([&] { return !watch.shown(saveDialog); }, 1500);
+    }
+    ASSERT_FALSE(isShown(saveDialog)) << report("Open: the save dialog stays");
+    // The dialog opened in the folder the song was saved in.
+    const std::string savedUnder = home + "/files/second.T5E";
+    ASSERT_TRUE(program->waitUntil([&] { return access(savedUnder.c_str(), F_OK) == 0; }, kToolLimitMs))
+        << "the document was not saved under the name typed over the suggestion" << report("Open: saved");
+    EXPECT_EQ(fileText(song), songBefore) << "the path typed for Open named the file saved";
+
+    // Open's own dialog has the path and the Return typed ahead (the file name's completer may take the
+    // Return; a person presses it again, and waits for the song to load).
+    const auto songOpen = [&] { return titleOf(window) == "song.T5E - " + kTitle; };
+    for (int attempt = 0; attempt < 3 && !waitFor(songOpen, 5000); ++attempt)
+        if (!shownDialogs().empty())
+            (void)tool({"key", "Return"});
+    EXPECT_TRUE(waitFor(songOpen, kToolLimitMs))
+        << "Open's dialog did not get the path typed ahead" << report("Open: the song");
+    ASSERT_TRUE(program->alive()) << report("Open");
+    endOnSigterm();
+}
+
 } // namespace journey_test

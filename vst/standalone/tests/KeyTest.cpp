@@ -3,11 +3,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "StandaloneTestSupport.h"
@@ -362,9 +365,9 @@ TEST_F(StandaloneKeysBeforeTheEditorIsReady, TheWindowEndingWithKeysHeldEndsClea
 }
 
 // A command of the editor on its way to a modal dialog (a File command between Ctrl+S and its run, counted on
-// the window): the keys typed meanwhile are held, none reaching the editor; the modal dialog that then takes
-// the activation gets them in order in its focus widget (a save dialog's name field), and none is handed on
-// after it.
+// the window with the dialog it opens itself): the keys typed meanwhile are held, none reaching the editor;
+// the command's own dialog (a file dialog of its kind) that then takes the activation gets them in order in
+// its focus widget (the file name field), and none is handed on after it.
 class StandaloneKeysForACommandsDialog : public StandaloneHeldKeys
 {
 protected:
@@ -373,6 +376,7 @@ protected:
         StandaloneHeldKeys::SetUp();
         if (HasFatalFailure())
             return;
+        ASSERT_TRUE(folder.isValid());
         main->show();
         QApplication::setActiveWindow(main);
         ASSERT_TRUE(StandaloneTest::waitFor([&] { return main->editorIsReady() && main->heldKeys() == 0; }));
@@ -395,23 +399,41 @@ protected:
                 keys.push_back(line);
         return keys;
     }
-    // The save dialog's stand-in: modal, with a name field that has the focus.
-    struct NameDialog
+    // Shows a modal dialog and makes it the active window, as the window manager does.
+    static void showActive(QWidget& dialog)
     {
-        NameDialog()
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        for (int turn = 0; turn < 5; ++turn)
+            QApplication::processEvents();
+    }
+    // Qt's own file dialog, modal, in an empty folder (so that no completion takes a key), with its name
+    // field holding the suggested name, all of it selected, and the focus.
+    struct FileDialog
+    {
+        FileDialog(const QString& in, QFileDialog::AcceptMode mode) : dialog(nullptr, QString(), in)
         {
+            dialog.setOption(QFileDialog::DontUseNativeDialog);
+            dialog.setAcceptMode(mode);
             dialog.setWindowModality(Qt::ApplicationModal);
-            field = new QLineEdit(&dialog);
+            field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!field)
+                return;
+            field->setText(QStringLiteral("Untitled 1"));
+            field->selectAll();
             field->setFocus(Qt::OtherFocusReason);
         }
-        QDialog dialog;
+        QString text() const { return field ? field->text() : QStringLiteral("(no name field)"); }
+        QFileDialog dialog;
         QLineEdit* field = nullptr;
     };
+    QTemporaryDir folder;
 };
 
-TEST_F(StandaloneKeysForACommandsDialog, AreHeldAndHandedInOrderToTheModalDialogThatTakesTheActivation)
+TEST_F(StandaloneKeysForACommandsDialog, AreHeldAndHandedInOrderToTheCommandsOwnDialog)
 {
-    auto coming = std::make_unique<NS_Utilities::DialogComing>(main->viewContainer());
+    auto coming = std::make_unique<NS_Utilities::DialogComing>(main->viewContainer(),
+                                                               NS_Utilities::CommandDialog::SaveFile);
     EXPECT_TRUE(main->holdingForADialog());
     for (const char* letter : {"f", "a", "s", "t"})
         type(main, Qt::Key_A + (letter[0] - 'a'), QString::fromLatin1(letter));
@@ -421,17 +443,15 @@ TEST_F(StandaloneKeysForACommandsDialog, AreHeldAndHandedInOrderToTheModalDialog
     EXPECT_EQ(journal.lines(), std::vector<std::string>{}) << joined(journal.lines());
     EXPECT_TRUE(order.empty()) << "no shortcut fires while the keys are held";
 
-    NameDialog name;
-    name.field->setText(QStringLiteral("Untitled 1"));
-    name.field->selectAll();
-    name.dialog.show();
-    QApplication::setActiveWindow(&name.dialog);
+    FileDialog name(folder.path(), QFileDialog::AcceptSave);
+    ASSERT_NE(name.field, nullptr);
+    showActive(name.dialog);
     ASSERT_TRUE(StandaloneTest::waitFor([&] { return main->heldKeys() == 0; }));
     QApplication::processEvents();
-    EXPECT_EQ(name.field->text(), QStringLiteral("fast")) << "typed over the name it suggested";
+    EXPECT_EQ(name.text(), QStringLiteral("fast")) << "typed over the name it suggested";
     EXPECT_FALSE(main->holdingForADialog());
     type(name.field, Qt::Key_Space, QStringLiteral(" "));
-    EXPECT_EQ(name.field->text(), QStringLiteral("fast "));
+    EXPECT_EQ(name.text(), QStringLiteral("fast "));
     EXPECT_EQ(journal.lines(), std::vector<std::string>{}) << joined(journal.lines());
     EXPECT_TRUE(order.empty()) << "F1 went to the dialog, which has no such shortcut";
 
@@ -446,48 +466,121 @@ TEST_F(StandaloneKeysForACommandsDialog, AreHeldAndHandedInOrderToTheModalDialog
     EXPECT_EQ(keyLines(), (std::vector<std::string>{"view onKeyDown 66 146 0", "view onKeyUp 66 146 0"}));
 }
 
-// A message box the command shows first (whether to save the changes) is answered only by keys typed while it
-// shows: the keys typed ahead wait behind it for the dialog after it.
-TEST_F(StandaloneKeysForACommandsDialog, AMessageBoxBeforeTheDialogGetsNoneOfTheKeysTypedAhead)
+// Open of an edited document: the question whether to save it first, and the file to save under that its Yes
+// asks for, get none of the keys typed ahead for Open (a path typed for Open would become the name the
+// document is saved under); keys typed while each shows are its own. Open's own file dialog then gets them.
+TEST_F(StandaloneKeysForACommandsDialog, TheQuestionAndTheSaveDialogOnTheWayGetNoneOfTheKeysTypedAhead)
 {
-    auto coming = std::make_unique<NS_Utilities::DialogComing>(main->viewContainer());
+    auto coming = std::make_unique<NS_Utilities::DialogComing>(main->viewContainer(),
+                                                               NS_Utilities::CommandDialog::OpenFile);
     type(main, Qt::Key_Y, QStringLiteral("y"));
+    type(main, Qt::Key_Return, QStringLiteral("\r"));
     QMessageBox question(QMessageBox::Question, QStringLiteral("Test"), QStringLiteral("Save changes?"),
                          QMessageBox::Yes | QMessageBox::No, main);
     int answered = 0;
     QObject::connect(&question, &QMessageBox::buttonClicked, &question, [&] { ++answered; });
     question.setWindowModality(Qt::ApplicationModal);
-    question.show();
-    QApplication::setActiveWindow(&question);
-    for (int turn = 0; turn < 5; ++turn)
-        QApplication::processEvents();
+    showActive(question);
     EXPECT_TRUE(question.isVisible());
     EXPECT_EQ(answered, 0) << "a key typed ahead answered the question";
-    EXPECT_EQ(main->heldKeys(), 2u);
+    EXPECT_EQ(main->heldKeys(), 4u);
     EXPECT_TRUE(main->holdingForADialog());
     question.hide();
 
-    NameDialog name;
-    name.dialog.show();
-    QApplication::setActiveWindow(&name.dialog);
+    FileDialog saveUnder(folder.path(), QFileDialog::AcceptSave);
+    ASSERT_NE(saveUnder.field, nullptr);
+    int saved = 0;
+    QObject::connect(&saveUnder.dialog, &QDialog::accepted, &saveUnder.dialog, [&] { ++saved; });
+    showActive(saveUnder.dialog);
+    EXPECT_EQ(saveUnder.text(), QStringLiteral("Untitled 1")) << "the keys typed for Open named the file";
+    EXPECT_EQ(saved, 0) << "the Return typed for Open saved the document";
+    EXPECT_EQ(main->heldKeys(), 4u);
+    EXPECT_TRUE(main->holdingForADialog());
+    type(saveUnder.field, Qt::Key_Z, QStringLiteral("z"));
+    EXPECT_EQ(saveUnder.text(), QStringLiteral("z")) << "a key typed while the save dialog shows is its own";
+    saveUnder.dialog.hide();
+
+    FileDialog open(folder.path(), QFileDialog::AcceptOpen);
+    ASSERT_NE(open.field, nullptr);
+    open.field->clear();
+    open.dialog.show();
+    QApplication::setActiveWindow(&open.dialog);
     ASSERT_TRUE(StandaloneTest::waitFor([&] { return main->heldKeys() == 0; }));
-    EXPECT_EQ(name.field->text(), QStringLiteral("y"));
-    name.dialog.hide();
+    EXPECT_EQ(open.text(), QStringLiteral("y"));
+    // Its Return closed it: only that key's release, handed on after it, reaches the editor.
+    EXPECT_FALSE(open.dialog.isVisible());
+    open.dialog.hide();
     coming.reset();
+    QApplication::processEvents();
+    EXPECT_EQ(keyLines(), std::vector<std::string>{"view onKeyUp 0 4 0"}) << joined(journal.lines());
 }
 
-// A command that shows no modal dialog (Save of a document that has its file): once it has run, the keys
-// held meanwhile go on as typed, in order, a shortcut among them triggering once.
-TEST_F(StandaloneKeysForACommandsDialog, AreHandedOnAsTypedOnceTheCommandHasRunWithoutOne)
+// A command that ends without its own dialog after showing another (New's question answered No; Open's
+// question answered Cancel), or with a dialog of the editor showing (the new document's sync, whose START a
+// held Return would press): the keys typed ahead go nowhere, none to the editor or that dialog; the keys
+// typed afterwards go their way.
+TEST_F(StandaloneKeysForACommandsDialog, KeysTypedAheadAreDroppedWhenTheCommandEndsWithoutItsDialog)
 {
-    auto coming = std::make_unique<NS_Utilities::DialogComing>(main->viewContainer());
+    for (const auto& [own, ending] : {std::pair{NS_Utilities::CommandDialog::None, "a question"},
+                                      std::pair{NS_Utilities::CommandDialog::OpenFile, "a question"},
+                                      std::pair{NS_Utilities::CommandDialog::None, "a dialog of the editor"}})
+    {
+        const std::string row = std::string(own == NS_Utilities::CommandDialog::None ? "New" : "Open") +
+                                ", ending with " + ending;
+        SCOPED_TRACE(row);
+        journal.clear();
+        auto coming = std::make_unique<NS_Utilities::DialogComing>(main->viewContainer(), own);
+        type(main, Qt::Key_Return, QStringLiteral("\r"));
+        type(main, Qt::Key_A, QStringLiteral("a"));
+        std::unique_ptr<QMessageBox> question;
+        std::unique_ptr<QLineEdit> editorDialog;
+        if (std::string(ending) == "a question")
+        {
+            question = std::make_unique<QMessageBox>(QMessageBox::Question, QStringLiteral("Test"),
+                                                     QStringLiteral("Save changes?"),
+                                                     QMessageBox::Yes | QMessageBox::No, main);
+            question->setWindowModality(Qt::ApplicationModal);
+            showActive(*question);
+            question->hide();
+            QApplication::setActiveWindow(main);
+        }
+        else
+        {
+            editorDialog = std::make_unique<QLineEdit>(main->viewContainer());
+            editorDialog->setProperty(NS_Utilities::kEditorDialogProperty, true);
+            editorDialog->show();
+            editorDialog->setFocus(Qt::OtherFocusReason);
+        }
+        coming.reset();
+        for (int turn = 0; turn < 5; ++turn)
+            QApplication::processEvents();
+        EXPECT_EQ(main->heldKeys(), 0u);
+        EXPECT_FALSE(main->holdingForADialog());
+        EXPECT_EQ(keyLines(), std::vector<std::string>{}) << joined(journal.lines());
+        if (editorDialog)
+        {
+            EXPECT_EQ(editorDialog->text(), QString()) << "the editor's dialog got a key typed ahead";
+            editorDialog.reset();
+        }
+        type(main, Qt::Key_B, QStringLiteral("b"));
+        EXPECT_EQ(keyLines(), (std::vector<std::string>{"view onKeyDown 66 146 0", "view onKeyUp 66 146 0"}));
+    }
+}
+
+// A command that shows no dialog (Save of a document that has its file): once it has run, the keys held
+// meanwhile go on as typed, in order, a shortcut among them triggering once.
+TEST_F(StandaloneKeysForACommandsDialog, AreHandedOnAsTypedOnceTheCommandHasRunWithoutShowingADialog)
+{
+    auto coming = std::make_unique<NS_Utilities::DialogComing>(main->viewContainer(),
+                                                               NS_Utilities::CommandDialog::SaveFile);
     type(main, Qt::Key_A, QStringLiteral("a"));
     type(main, Qt::Key_F1);
     type(main, Qt::Key_Left);
     QApplication::processEvents();
     EXPECT_EQ(journal.lines(), std::vector<std::string>{}) << joined(journal.lines());
     // A second command on its way keeps them held until the last has run.
-    auto second = std::make_unique<NS_Utilities::DialogComing>(main->viewContainer());
+    auto second = std::make_unique<NS_Utilities::DialogComing>(main->viewContainer(),
+                                                               NS_Utilities::CommandDialog::SaveFile);
     coming.reset();
     QApplication::processEvents();
     EXPECT_TRUE(main->holdingForADialog());
@@ -511,7 +604,11 @@ TEST_F(StandaloneKeysBeforeTheEditorIsReady, AKeyHandedOnThatStartsACommandsDial
     std::unique_ptr<NS_Utilities::DialogComing> coming;
     QObject::disconnect(help, nullptr, main, nullptr);
     QObject::connect(help, &QAction::triggered, main,
-                     [&] { coming = std::make_unique<NS_Utilities::DialogComing>(main->viewContainer()); });
+                     [&]
+                     {
+                         coming = std::make_unique<NS_Utilities::DialogComing>(
+                             main->viewContainer(), NS_Utilities::CommandDialog::SaveFile);
+                     });
     type(Qt::Key_F1);
     type(Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
     bar->setEnabled(true);
@@ -521,9 +618,14 @@ TEST_F(StandaloneKeysBeforeTheEditorIsReady, AKeyHandedOnThatStartsACommandsDial
     EXPECT_TRUE(main->holdingForADialog());
     EXPECT_EQ(journal.lines(), std::vector<std::string>{}) << joined(journal.lines());
 
-    QDialog dialog;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFileDialog dialog(nullptr, QString(), folder.path());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setWindowModality(Qt::ApplicationModal);
-    auto* field = new QLineEdit(&dialog);
+    auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(field, nullptr);
     field->setFocus(Qt::OtherFocusReason);
     dialog.show();
     QApplication::setActiveWindow(&dialog);

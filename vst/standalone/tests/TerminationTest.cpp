@@ -24,6 +24,7 @@
 #include <sys/time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +33,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -342,6 +344,60 @@ TEST(StandaloneTermination, ASignalHeldSinceTheFirstStepIsTakenOnceTheHandlerIsI
     standard.sa_handler = SIG_DFL;
     sigemptyset(&standard.sa_mask);
     for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        ASSERT_EQ(sigaction(number, &standard, nullptr), 0);
+}
+
+// A signal sent to the process is taken by whichever thread does not block it, a MIDI thread as well as the
+// GUI thread: the handler there sees the start marked over by the GUI thread (the last resort counts the
+// end's bound), and the end begins on the GUI thread. Nothing orders the mark before the signal but the
+// handler's own reads (the thread waits on a relaxed flag), so the thread sanitizer sees any plain variable
+// they share.
+TEST(StandaloneTermination, ASignalTakenByAnotherThreadSeesTheStartMarkedOverByTheGuiThread)
+{
+    struct sigaction formerTerm
+    {
+    };
+    ASSERT_EQ(sigaction(SIGTERM, nullptr, &formerTerm), 0);
+    {
+        StandaloneTermination::Termination termination([] { return nullptr; });
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(termination.install());
+        std::atomic<bool> marked{false};
+        std::atomic<int> raised{-1};
+        std::thread other(
+            [&]
+            {
+                sigset_t only;
+                sigemptyset(&only);
+                sigaddset(&only, SIGTERM);
+                pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+                while (!marked.load(std::memory_order_relaxed))
+                    std::this_thread::yield();
+                // raise() sends it to this thread.
+                raised.store(raise(SIGTERM), std::memory_order_relaxed);
+            });
+        termination.markStarted();
+        marked.store(true, std::memory_order_relaxed);
+        other.join();
+        ASSERT_EQ(raised.load(), 0);
+        const auto [armed, seconds] = alarmLeft();
+        const bool ended = StandaloneTest::waitFor([&] { return termination.ending(); }, 10000);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(armed) << "the signal did not arm the last resort";
+        EXPECT_LE(seconds, long(StandaloneTermination::kHardLimitSeconds))
+            << "the handler took the start for not over";
+        EXPECT_TRUE(ended) << "the signal taken by another thread was lost";
+        EXPECT_EQ(said, "tarnlow_standalone: SIGTERM: closing\n");
+        termination.uninstall();
+    }
+    (void)alarm(0);
+    ASSERT_EQ(sigaction(SIGTERM, &formerTerm, nullptr), 0);
+    struct sigaction standard
+    {
+    };
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    for (const int number : {SIGINT, SIGHUP, SIGQUIT})
         ASSERT_EQ(sigaction(number, &standard, nullptr), 0);
 }
 

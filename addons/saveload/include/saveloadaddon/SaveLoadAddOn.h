@@ -75,7 +75,8 @@ private:
 // One File command on its way: made by GP_create, it takes the memory-API lock, runs the command 50 ms later
 // (performAction) and deletes itself afterwards. From its construction until the command has run, the
 // dialog parent's window counts it as a command on its way to a dialog (NS_Utilities::DialogComing), so that
-// a host holding keys for the window hands those typed meanwhile to the command's dialog. Made off the GUI
+// a host holding keys for the window hands those typed meanwhile to the command's own dialog (Open's file to
+// open, Save's and Save As's file to save under; New has none). Made off the GUI
 // thread, or over a memory API that is not the product's, it deletes itself without locking or acting.
 class SaveLoadHelper final : public QObject
 {
