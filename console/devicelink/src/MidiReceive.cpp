@@ -661,12 +661,23 @@ bool& CMidiReceive::pendingFlag(BulkKind kind)
 
 bool CMidiReceive::requestBulk(BulkKind kind)
 {
-    midi_receive::ApiLock lock(m_api);
-    if (m_requestRunning || !m_api->MAPI_trySetSyncReadyFlag())
     {
+        midi_receive::ApiLock lock(m_api);
+        if (m_requestRunning)
+        {
+            pendingFlag(kind) = true;
+            return true;
+        }
+    }
+    // The token is taken outside the memory API's lock: taking it begins an operation, whose state the GUI
+    // thread then takes under that lock. While this request holds it, no other can run.
+    if (!m_api->MAPI_trySetSyncReadyFlag())
+    {
+        midi_receive::ApiLock lock(m_api);
         pendingFlag(kind) = true;
         return true;
     }
+    midi_receive::ApiLock lock(m_api);
     m_requestRunning = true;
     pendingFlag(kind) = false;
     if (m_editor)
@@ -711,20 +722,29 @@ bool CMidiReceive::requestUserMultiNameBulk()
 
 void CMidiReceive::bulkEnded()
 {
-    midi_receive::ApiLock lock(m_api);
-    if (m_requestRunning)
+    bool multi = false;
+    bool voice = false;
+    bool names = false;
     {
-        m_requestRunning = false;
-        if (m_editor)
-            disconnect(m_editor, SIGNAL(bulkEnd(bool)), this, SLOT(bulkEnded()));
-        (void)m_api->MAPI_setUpdatesEnabled(true);
+        midi_receive::ApiLock lock(m_api);
+        if (m_requestRunning)
+        {
+            m_requestRunning = false;
+            if (m_editor)
+                disconnect(m_editor, SIGNAL(bulkEnd(bool)), this, SLOT(bulkEnded()));
+            (void)m_api->MAPI_setUpdatesEnabled(true);
+        }
+        (void)m_api->MAPI_resetSyncReadyFlag();
+        multi = m_multiBulkPending;
+        voice = m_voiceBulkPending;
+        names = m_userMultiNameBulkPending;
     }
-    (void)m_api->MAPI_resetSyncReadyFlag();
-    if (m_multiBulkPending)
+    // The pending requests take the token outside the lock, as any request does.
+    if (multi)
         (void)requestMultiBulk();
-    if (m_voiceBulkPending)
+    if (voice)
         (void)requestVoiceBulk();
-    if (m_userMultiNameBulkPending)
+    if (names)
         (void)requestUserMultiNameBulk();
 }
 
@@ -877,6 +897,7 @@ bool CMidiReceive::setUserMultiContentName(int index, const char* name)
     midi_receive::ApiLock lock(m_api);
     R7QAssistant* assistant = m_api->MAPI_getR7QAssistant();
     ContSrv::Work* work = assistant ? assistant->work() : nullptr;
+    m_api->noteInstrumentData();
     return work != nullptr &&
            work->setContentName(static_cast<ContSrv::_ContType>(kContentMulti),
                                 static_cast<std::uint32_t>(index), name, true) == ContSrv::ContRes_Success;
@@ -887,6 +908,7 @@ bool CMidiReceive::setUserArpContentName(int index, const char* name)
     midi_receive::ApiLock lock(m_api);
     R7QAssistant* assistant = m_api->MAPI_getR7QAssistant();
     ContSrv::Work* work = assistant ? assistant->work() : nullptr;
+    m_api->noteInstrumentData();
     return work != nullptr &&
            work->setContentName(static_cast<ContSrv::_ContType>(kContentUserArpeggio),
                                 static_cast<std::uint32_t>(index), name, true) == ContSrv::ContRes_Success;
