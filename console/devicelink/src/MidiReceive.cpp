@@ -659,7 +659,7 @@ bool& CMidiReceive::pendingFlag(BulkKind kind)
     return m_userMultiNameBulkPending;
 }
 
-bool CMidiReceive::requestBulk(BulkKind kind)
+bool CMidiReceive::requestBulk(BulkKind kind, bool stillPending)
 {
     {
         midi_receive::ApiLock lock(m_api);
@@ -668,6 +668,8 @@ bool CMidiReceive::requestBulk(BulkKind kind)
             pendingFlag(kind) = true;
             return true;
         }
+        if (stillPending && !pendingFlag(kind))
+            return true;
     }
     // The token is taken outside the memory API's lock: taking it begins an operation, whose state the GUI
     // thread then takes under that lock. While this request holds it, no other can run.
@@ -741,11 +743,11 @@ void CMidiReceive::bulkEnded()
     }
     // The pending requests take the token outside the lock, as any request does.
     if (multi)
-        (void)requestMultiBulk();
+        (void)requestBulk(BulkKind::Multi, true);
     if (voice)
-        (void)requestVoiceBulk();
+        (void)requestBulk(BulkKind::Voice, true);
     if (names)
-        (void)requestUserMultiNameBulk();
+        (void)requestBulk(BulkKind::UserMultiName, true);
 }
 
 void CMidiReceive::setExpectedReplyNum(int count)
