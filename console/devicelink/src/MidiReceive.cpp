@@ -684,7 +684,11 @@ bool CMidiReceive::requestBulk(BulkKind kind, bool stillPending)
     pendingFlag(kind) = false;
     if (m_editor)
     {
-        emit m_editor->waitBulk(true);
+        // Raised on the GUI thread through the application server's queue, the way the bulk's end comes:
+        // a plain queued signal could reach the main window after the end, whose wait overlay would then
+        // take the free token and keep it, and the link, for good.
+        R7QQObject* editor = m_editor;
+        CAppServer::runOrPostCall(editor, [editor] { emit editor->waitBulk(true); });
         connect(m_editor, SIGNAL(bulkEnd(bool)), this, SLOT(bulkEnded()), Qt::UniqueConnection);
     }
     (void)m_api->MAPI_setUpdatesEnabled(false);
@@ -698,7 +702,8 @@ bool CMidiReceive::requestBulk(BulkKind kind, bool stillPending)
         if (m_editor)
         {
             disconnect(m_editor, SIGNAL(bulkEnd(bool)), this, SLOT(bulkEnded()));
-            emit m_editor->waitBulk(false);
+            R7QQObject* editor = m_editor;
+            CAppServer::runOrPostCall(editor, [editor] { emit editor->waitBulk(false); });
         }
         (void)m_api->MAPI_setUpdatesEnabled(true);
         (void)m_api->MAPI_resetSyncReadyFlag();

@@ -22,6 +22,7 @@
 #include "ServerTestSupport.h"
 #include "StateRoads.h"
 #include "VSTEditorConnect.h"
+#include "devicelink/MidiReceive.h"
 #include "devicelink/SynchronousBulkSender.h"
 #include "platform/testsupport/FakeHostView.h"
 #include "r7q/R7QIMemAPI.h"
@@ -615,7 +616,9 @@ TEST_F(Roads, TheMainWindowsLookWhetherASynchronisationRunsBeginsNoOperation)
 
 // The instrument's dial turned while the GUI thread edits: 20 voice-change reports, each followed by an edit
 // of a voice value on the GUI thread. Each report has the receive thread ask for the part's voice, which
-// begins an operation: its state is written on the GUI thread, never on the receive thread.
+// begins an operation: its state is written on the GUI thread, never on the receive thread. The link is free
+// again once the reports are answered (the main window's wait overlay, told of a request's wait after its
+// bulk had ended, once took the free token and kept it).
 TEST_F(Roads, TheInstrumentsVoiceChangeReportsHaveNoStateWrittenOnTheReceiveThread)
 {
     online(true);
@@ -642,7 +645,10 @@ TEST_F(Roads, TheInstrumentsVoiceChangeReportsHaveNoStateWrittenOnTheReceiveThre
         set(67, 3, 0, value);
         turnFor(20);
     }
-    ASSERT_TRUE(spinUntil([&] { return api->isSyncReady() && !api->isBusy(); }, 20000));
+    ASSERT_TRUE(spinUntil([&] { return api->isSyncReady() && !api->isBusy(); }, 20000))
+        << "the link stays " << (api->isSyncReady() ? "free" : "held") << (api->isBusy() ? ", busy" : "")
+        << "; a request of the instrument's data "
+        << (api->receiveDispatcher()->isRequestRunning() ? "runs" : "runs not");
     turnFor(300);
     EXPECT_GT(watch->statesTaken(), taken) << "no report began an operation";
     EXPECT_EQ(watch->statesTakenAway(), away) << "a state was written on a thread other than the GUI thread";
