@@ -559,6 +559,7 @@ void TheGuiThreadsLockWaitWhileTheInstrumentReports20VoiceChanges(benchmark::Sta
         0xF0, 0x43, static_cast<std::uint8_t>(0x10 | device), 0x7F, 0x0D, 0x70, 0x00, 0x05, 0x00, 0xF7};
     const int takenAtStart = watch->statesTaken();
     const int awayAtStart = watch->statesTakenAway();
+    const int lateAtStart = watch->lateOperations();
     double longest = 0;
     double waits = 0;
     int probes = 0;
@@ -631,6 +632,8 @@ void TheGuiThreadsLockWaitWhileTheInstrumentReports20VoiceChanges(benchmark::Sta
         state.counters["gui_edits"] = double(edits) / n;
         state.counters["operations_judged"] = double(watch->statesTaken() - takenAtStart) / 2 / n;
         state.counters["states_written_off_the_gui_thread"] = double(watch->statesTakenAway() - awayAtStart);
+        // Operations whose data landed before the GUI thread took their state: told as a change unjudged.
+        state.counters["operations_late"] = double(watch->lateOperations() - lateAtStart) / n;
     }
     rig.server->setVstControllerInterface(nullptr);
 }

@@ -115,6 +115,7 @@ void EditorStateWatch::takeBefore()
         ++m_statesTaken;
         // What the operation brought before its state was written would be in it on both sides.
         m_late = m_noted != m_notedAtBegin || stamp != m_stampAtBegin;
+        m_lateOperations += m_late ? 1 : 0;
         m_before = m_late ? QByteArray() : std::move(before);
         m_operationReady = true;
         m_notedBefore = m_notedAtBegin;
@@ -262,4 +263,10 @@ int EditorStateWatch::statesTakenAway() const
 {
     std::lock_guard lock(m_mutex);
     return m_statesTakenAway;
+}
+
+int EditorStateWatch::lateOperations() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_lateOperations;
 }

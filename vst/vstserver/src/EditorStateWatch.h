@@ -73,6 +73,8 @@ public:
     int told() const;
     int statesTaken() const;
     int statesTakenAway() const;
+    // The operations whose state was taken after they had brought something (told as a change).
+    int lateOperations() const;
 
 private:
     void post();
@@ -108,4 +110,5 @@ private:
     int m_told = 0;
     int m_statesTaken = 0;
     int m_statesTakenAway = 0;
+    int m_lateOperations = 0;
 };
