@@ -632,8 +632,9 @@ void TheGuiThreadsLockWaitWhileTheInstrumentReports20VoiceChanges(benchmark::Sta
         state.counters["gui_edits"] = double(edits) / n;
         state.counters["operations_judged"] = double(watch->statesTaken() - takenAtStart) / 2 / n;
         state.counters["states_written_off_the_gui_thread"] = double(watch->statesTakenAway() - awayAtStart);
-        // Operations whose data landed before the GUI thread took their state: told as a change unjudged.
-        state.counters["operations_late"] = double(watch->lateOperations() - lateAtStart) / n;
+        // Operations whose state the GUI thread took after a change was noted or the instrument's data taken
+        // (here mostly its own edits between the reports): told as a change without a comparison.
+        state.counters["operations_told_unjudged"] = double(watch->lateOperations() - lateAtStart) / n;
     }
     rig.server->setVstControllerInterface(nullptr);
 }
