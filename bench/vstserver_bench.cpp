@@ -9,6 +9,10 @@
 //  - the 225 plug-in parameters all changed as the instrument's data changes them (group id 7, on a thread of
 //    the receive side), until the last change has reached the host as a value, against the wire time of the
 //    225 parameter changes that carry them (10 bytes each);
+//  - the instrument's dial turned while the GUI thread edits: 20 voice-change reports from the simulated
+//    instrument, each of which has the receive thread ask for the part's voice (an operation the host's
+//    watch judges by the state before and after it); the GUI thread's longest wait for the memory API's lock
+//    meanwhile, against a 16 ms frame (at most 1/16), and the states written on the receive thread (none);
 //  - host automation through the plug-in's processor (its queue and forwarding thread) into the real server
 //    while a 64 KB bulk leaves the same memory API at the wire's pace: 32 parameters changed in every block
 //    of 512 frames at 48 kHz, in real time, for the bulk's whole wire time; none may be dropped, and every
@@ -28,6 +32,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "EditorStateWatch.h"
 #include "ProcessBlock.h"
 #include "ServerRegistry.h"
 #include "VSTEditorConnect.h"
@@ -36,7 +41,9 @@
 #include "platform/midi/MidiLoopback.h"
 #include "platform/paths/InstallPaths.h"
 #include "platform/testsupport/Environment.h"
+#include "platform/testsupport/FakeHostView.h"
 #include "r7q/R7QIMemAPI.h"
+#include "siminstrument/SimInstrument.h"
 #include "testhost/PluginInstance.h"
 #include "testhost/TestHost.h"
 #include "transport/MacMIDI.h"
@@ -452,6 +459,188 @@ void All225ParametersFromTheInstrumentToTheHost(benchmark::State& state)
 BENCHMARK(All225ParametersFromTheInstrumentToTheHost)
     ->UseManualTime()
     ->Iterations(roundsOf(10))
+    ->Unit(benchmark::kMillisecond);
+
+// --- the instrument's reports while the GUI thread edits
+
+// Runs the GUI thread's events until the predicate holds or the time is up.
+template <class Predicate> bool spinUntil(Predicate predicate, double limitSeconds)
+{
+    const Clock::time_point start = Clock::now();
+    while (!predicate())
+    {
+        if (seconds(Clock::now() - start) > limitSeconds)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// The simulated instrument on the loopback driver and the real server on its ports, its main window open in
+// a host's view, the editor online in voice mode (where the instrument reports its voice changes).
+struct InstrumentRig
+{
+    InstrumentRig()
+    {
+        setenv("TARNLOW_MIDI_DRIVER", "loopback", 1);
+        ensureApplication();
+        SimInstrument::Settings settings;
+        settings.model = 'B';
+        settings.heartbeatInterval = std::chrono::milliseconds(100);
+        instrument = std::make_unique<SimInstrument::Instrument>(settings);
+        server = new CVSTEditorConnect;
+        api = server->memApi();
+        if (!api || !instrument->plugged() || server->initialize() != 0)
+            return;
+        // The standalone program's server takes the instrument's ports from the MIDI layer.
+        server->setVSTHostType(VSTHostType::kStandaloneHost);
+        server->reflectionMidiAudioPortPreferences(true);
+        if (!spinUntil([&] { return get(220, 4, 0) == 1; }, 30))
+            return;
+        server->setVSTHostType(VSTHostType::kDAWHost);
+        view = std::make_unique<TestSupport::FakeHostView>();
+        const tagRECT rect{0, 0, 1014, 679};
+        if (server->createEditorWindow(reinterpret_cast<void*>(view->handle()), rect) != 0 ||
+            server->showEditorWindow() != 0)
+            return;
+        view->window()->show();
+        set(220, 4, 0, 2);
+        set(220, 1, 0, 0);
+        // The mode change takes the editor offline until it is synchronised: online again as after one.
+        if (!spinUntil([&] { return api->MAPI_isVoiceMode() && api->isSyncReady() && !api->isBusy(); }, 30))
+            return;
+        set(220, 4, 0, 2);
+        ready = spinUntil([&] { return server->stateWatch() != nullptr && api->isSyncReady(); }, 10);
+    }
+    ~InstrumentRig()
+    {
+        server->closeEditorWindow();
+        server->release();
+        view.reset();
+        QCoreApplication::processEvents();
+        instrument.reset();
+    }
+    int get(short element, short param, short channel) const
+    {
+        return api->MAPI_getIndParam(element, param, channel, false, nullptr);
+    }
+    void set(short element, short param, short channel, int value) const
+    {
+        (void)api->MAPI_setIndParam(element, param, channel, value, 0xFFFFFFFFu, IMemAPI::ePostUpdate);
+    }
+
+    std::unique_ptr<SimInstrument::Instrument> instrument;
+    std::unique_ptr<TestSupport::FakeHostView> view;
+    CVSTEditorConnect* server = nullptr;
+    R7QIMemAPI* api = nullptr;
+    bool ready = false;
+};
+
+// 20 voice-change reports, one a frame as a dial's steps come, from the instrument's thread; the GUI thread
+// meanwhile edits a voice value a frame, as a knob's drag does, and at each turn of its loop takes and gives
+// back the memory API's lock, which is what every edit and every look of the editor's pages waits for: the
+// longest of those waits until the last report's operation is judged. The states the watch wrote on a thread
+// other than the GUI thread, and the operations it judged (two states each), are counted.
+void TheGuiThreadsLockWaitWhileTheInstrumentReports20VoiceChanges(benchmark::State& state)
+{
+    InstrumentRig rig;
+    if (!rig.ready)
+    {
+        state.SkipWithError("the instrument is not online in voice mode with the editor");
+        return;
+    }
+    CountingController controller;
+    rig.server->setVstControllerInterface(&controller);
+    EditorStateWatch* watch = rig.server->stateWatch();
+    constexpr int kReports = 20;
+    const auto device = static_cast<std::uint8_t>(rig.api->MAPI_prefs()->getProperty(0).toInt() & 0x0F);
+    // A parameter change to the voice-change address (70 00 05).
+    const std::vector<std::uint8_t> report{
+        0xF0, 0x43, static_cast<std::uint8_t>(0x10 | device), 0x7F, 0x0D, 0x70, 0x00, 0x05, 0x00, 0xF7};
+    const int takenAtStart = watch->statesTaken();
+    const int awayAtStart = watch->statesTakenAway();
+    const int lateAtStart = watch->lateOperations();
+    double longest = 0;
+    double waits = 0;
+    int probes = 0;
+    int edits = 0;
+    int n = 0;
+    int value = rig.get(67, 3, 0);
+    for (auto _ : state)
+    {
+        std::atomic<bool> sent{false};
+        const Clock::time_point start = Clock::now();
+        std::thread dial(
+            [&]
+            {
+                for (int step = 0; step < kReports; ++step)
+                {
+                    rig.instrument->run(
+                        [&](auto&, auto&)
+                        { rig.instrument->sendFromInstrument(report.data(), report.size()); });
+                    std::this_thread::sleep_for(std::chrono::milliseconds(16));
+                }
+                sent = true;
+            });
+        double iterationLongest = 0;
+        const auto settled = [&] { return sent.load() && rig.api->isSyncReady() && !rig.api->isBusy(); };
+        // Until the link has been free for 300 ms: the last report's operation is judged meanwhile, and what
+        // the GUI thread does for it counts too.
+        Clock::time_point freeSince = Clock::now();
+        Clock::time_point lastEdit = Clock::now() - std::chrono::seconds(1);
+        bool wasFree = false;
+        while (seconds(Clock::now() - start) < 60)
+        {
+            const bool free = settled();
+            if (free && !wasFree)
+                freeSince = Clock::now();
+            wasFree = free;
+            if (free && seconds(Clock::now() - freeSince) > 0.3)
+                break;
+            const Clock::time_point asked = Clock::now();
+            (void)rig.api->MAPI_lock(true);
+            const double waited = seconds(Clock::now() - asked);
+            (void)rig.api->MAPI_lock(false);
+            iterationLongest = std::max(iterationLongest, waited);
+            waits += waited;
+            ++probes;
+            // A knob's drag: a move a frame.
+            if (seconds(Clock::now() - lastEdit) >= 0.016)
+            {
+                lastEdit = Clock::now();
+                ++edits;
+                value = value == 0 ? 1 : 0;
+                rig.set(67, 3, 0, value);
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        }
+        dial.join();
+        state.SetIterationTime(seconds(Clock::now() - start));
+        longest = std::max(longest, iterationLongest);
+        ++n;
+        if (!settled())
+        {
+            state.SkipWithError("the instrument's reports did not settle");
+            break;
+        }
+    }
+    if (n > 0)
+    {
+        state.counters["longest_lock_wait_ms"] = longest * 1000;
+        state.counters["longest_lock_wait_of_a_frame"] = longest / 0.016;
+        state.counters["mean_lock_wait_ms"] = probes > 0 ? waits / probes * 1000 : 0;
+        state.counters["gui_edits"] = double(edits) / n;
+        state.counters["operations_judged"] = double(watch->statesTaken() - takenAtStart) / 2 / n;
+        state.counters["states_written_off_the_gui_thread"] = double(watch->statesTakenAway() - awayAtStart);
+        // Operations whose state the GUI thread took after a change was noted or the instrument's data taken
+        // (here mostly its own edits between the reports): told as a change without a comparison.
+        state.counters["operations_told_unjudged"] = double(watch->lateOperations() - lateAtStart) / n;
+    }
+    rig.server->setVstControllerInterface(nullptr);
+}
+BENCHMARK(TheGuiThreadsLockWaitWhileTheInstrumentReports20VoiceChanges)
+    ->UseManualTime()
+    ->Iterations(roundsOf(3))
     ->Unit(benchmark::kMillisecond);
 
 // --- host automation while a bulk leaves

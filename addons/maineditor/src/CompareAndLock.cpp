@@ -541,8 +541,9 @@ void MainEditorIEditorExtensions::translucentScreenSync()
 {
     if (!memAPI || syncWait)
         return;
-    // A synchronisation holds the sync-ready flag: when it can be taken here, none runs (give it back).
-    if (memAPI->MAPI_trySetSyncReadyFlag())
+    // A synchronisation holds the sync-ready flag: when it can be taken here, none runs (give it back; a
+    // look begins no transfer).
+    if (memAPI->MAPI_tryHoldSyncReadyFlag())
     {
         (void)memAPI->MAPI_resetSyncReadyFlag();
         return;

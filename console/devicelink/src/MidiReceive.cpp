@@ -659,19 +659,36 @@ bool& CMidiReceive::pendingFlag(BulkKind kind)
     return m_userMultiNameBulkPending;
 }
 
-bool CMidiReceive::requestBulk(BulkKind kind)
+bool CMidiReceive::requestBulk(BulkKind kind, bool stillPending)
 {
-    midi_receive::ApiLock lock(m_api);
-    if (m_requestRunning || !m_api->MAPI_trySetSyncReadyFlag())
     {
+        midi_receive::ApiLock lock(m_api);
+        if (m_requestRunning)
+        {
+            pendingFlag(kind) = true;
+            return true;
+        }
+        if (stillPending && !pendingFlag(kind))
+            return true;
+    }
+    // The token is taken outside the memory API's lock: taking it begins an operation, whose state the GUI
+    // thread then takes under that lock. While this request holds it, no other can run.
+    if (!m_api->MAPI_trySetSyncReadyFlag())
+    {
+        midi_receive::ApiLock lock(m_api);
         pendingFlag(kind) = true;
         return true;
     }
+    midi_receive::ApiLock lock(m_api);
     m_requestRunning = true;
     pendingFlag(kind) = false;
     if (m_editor)
     {
-        emit m_editor->waitBulk(true);
+        // Raised on the GUI thread through the application server's queue, the way the bulk's end comes:
+        // a plain queued signal could reach the main window after the end, whose wait overlay would then
+        // take the free token and keep it, and the link, for good.
+        R7QQObject* editor = m_editor;
+        CAppServer::runOrPostCall(editor, [editor] { emit editor->waitBulk(true); });
         connect(m_editor, SIGNAL(bulkEnd(bool)), this, SLOT(bulkEnded()), Qt::UniqueConnection);
     }
     (void)m_api->MAPI_setUpdatesEnabled(false);
@@ -685,7 +702,8 @@ bool CMidiReceive::requestBulk(BulkKind kind)
         if (m_editor)
         {
             disconnect(m_editor, SIGNAL(bulkEnd(bool)), this, SLOT(bulkEnded()));
-            emit m_editor->waitBulk(false);
+            R7QQObject* editor = m_editor;
+            CAppServer::runOrPostCall(editor, [editor] { emit editor->waitBulk(false); });
         }
         (void)m_api->MAPI_setUpdatesEnabled(true);
         (void)m_api->MAPI_resetSyncReadyFlag();
@@ -711,21 +729,30 @@ bool CMidiReceive::requestUserMultiNameBulk()
 
 void CMidiReceive::bulkEnded()
 {
-    midi_receive::ApiLock lock(m_api);
-    if (m_requestRunning)
+    bool multi = false;
+    bool voice = false;
+    bool names = false;
     {
-        m_requestRunning = false;
-        if (m_editor)
-            disconnect(m_editor, SIGNAL(bulkEnd(bool)), this, SLOT(bulkEnded()));
-        (void)m_api->MAPI_setUpdatesEnabled(true);
+        midi_receive::ApiLock lock(m_api);
+        if (m_requestRunning)
+        {
+            m_requestRunning = false;
+            if (m_editor)
+                disconnect(m_editor, SIGNAL(bulkEnd(bool)), this, SLOT(bulkEnded()));
+            (void)m_api->MAPI_setUpdatesEnabled(true);
+        }
+        (void)m_api->MAPI_resetSyncReadyFlag();
+        multi = m_multiBulkPending;
+        voice = m_voiceBulkPending;
+        names = m_userMultiNameBulkPending;
     }
-    (void)m_api->MAPI_resetSyncReadyFlag();
-    if (m_multiBulkPending)
-        (void)requestMultiBulk();
-    if (m_voiceBulkPending)
-        (void)requestVoiceBulk();
-    if (m_userMultiNameBulkPending)
-        (void)requestUserMultiNameBulk();
+    // The pending requests take the token outside the lock, as any request does.
+    if (multi)
+        (void)requestBulk(BulkKind::Multi, true);
+    if (voice)
+        (void)requestBulk(BulkKind::Voice, true);
+    if (names)
+        (void)requestBulk(BulkKind::UserMultiName, true);
 }
 
 void CMidiReceive::setExpectedReplyNum(int count)
@@ -877,6 +904,7 @@ bool CMidiReceive::setUserMultiContentName(int index, const char* name)
     midi_receive::ApiLock lock(m_api);
     R7QAssistant* assistant = m_api->MAPI_getR7QAssistant();
     ContSrv::Work* work = assistant ? assistant->work() : nullptr;
+    m_api->noteInstrumentData();
     return work != nullptr &&
            work->setContentName(static_cast<ContSrv::_ContType>(kContentMulti),
                                 static_cast<std::uint32_t>(index), name, true) == ContSrv::ContRes_Success;
@@ -887,6 +915,7 @@ bool CMidiReceive::setUserArpContentName(int index, const char* name)
     midi_receive::ApiLock lock(m_api);
     R7QAssistant* assistant = m_api->MAPI_getR7QAssistant();
     ContSrv::Work* work = assistant ? assistant->work() : nullptr;
+    m_api->noteInstrumentData();
     return work != nullptr &&
            work->setContentName(static_cast<ContSrv::_ContType>(kContentUserArpeggio),
                                 static_cast<std::uint32_t>(index), name, true) == ContSrv::ContRes_Success;

@@ -41,7 +41,8 @@ void CSynchronousBulkSender::prepare(VoiceBank::Bank bank, int number)
         std::lock_guard lock(m_mutex);
         m_queue.push_back(CBulkData{bank, number});
     }
-    const bool held = m_api->MAPI_trySetSyncReadyFlag();
+    // Held only while the wait state is announced, and given back: no transfer begins here.
+    const bool held = m_api->MAPI_tryHoldSyncReadyFlag();
     if (auto* editor = qobject_cast<R7QQObject*>(m_api->MAPI_qself()))
         emit editor->waitBulk(true);
     if (held)

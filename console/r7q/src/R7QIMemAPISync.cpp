@@ -100,15 +100,20 @@ QWidget* openSyncDialog(IClientServices* services)
 
 // --- the token ------------------------------------------------------------------------------------------
 
+bool R7QIMemAPI::MAPI_tryHoldSyncReadyFlag()
+{
+    QMutexLocker lock(apiMutex());
+    bool free = true;
+    if (!m_syncReady.compare_exchange_strong(free, false))
+        return false;
+    m_resetSyncAtBulkEnd = false;
+    return true;
+}
+
 bool R7QIMemAPI::MAPI_trySetSyncReadyFlag()
 {
-    {
-        QMutexLocker lock(apiMutex());
-        bool free = true;
-        if (!m_syncReady.compare_exchange_strong(free, false))
-            return false;
-        m_resetSyncAtBulkEnd = false;
-    }
+    if (!MAPI_tryHoldSyncReadyFlag())
+        return false;
     // Before the transfer brings anything: what it changes is judged by its result.
     noteOperationBegins();
     return true;
@@ -461,6 +466,9 @@ int R7QIMemAPI::MAPI_receiveBulk(int length, const void* data)
     if (!product || !data || length <= 0)
         return kFailure;
     QMutexLocker lock(apiMutex());
+    // Counted under the lock the document is written under: a document written after the data holds the
+    // count.
+    noteInstrumentData();
     return product->receiveBulk(length, data) ? kSuccess : kFailure;
 }
 

@@ -24,9 +24,9 @@ public:
 } // namespace editor_state_watch
 using editor_state_watch::Context;
 
-EditorStateWatch::EditorStateWatch(Snapshot snapshot, Tell tell, Busy busy)
+EditorStateWatch::EditorStateWatch(Snapshot snapshot, Tell tell, Busy busy, Stamp stamp)
     : m_snapshot(std::move(snapshot)), m_tell(std::move(tell)), m_busy(std::move(busy)),
-      m_context(new Context(this))
+      m_stamp(std::move(stamp)), m_context(new Context(this))
 {
     m_retry = new QTimer(m_context);
     m_retry->setSingleShot(true);
@@ -67,7 +67,8 @@ void EditorStateWatch::post()
 
 void EditorStateWatch::operationBegins()
 {
-    unsigned id = 0;
+    // Read before the operation can bring anything, outside the watch's lock.
+    const std::uint64_t stamp = m_stamp ? m_stamp() : 0;
     {
         std::lock_guard lock(m_mutex);
         // One under way takes this one in: both are judged together once the editor is no longer busy.
@@ -75,20 +76,51 @@ void EditorStateWatch::operationBegins()
             return;
         m_operation = true;
         m_operationReady = false;
-        id = ++m_operationId;
+        ++m_operationId;
+        m_notedAtBegin = m_noted;
+        m_stampAtBegin = stamp;
     }
-    QByteArray before = m_snapshot();
+    if (QThread::currentThread() == m_context->thread())
+        takeBefore();
+    else
+        postTakeBefore();
+}
+
+void EditorStateWatch::postTakeBefore()
+{
+    const TMarshallEvent::Call run = [](QObject* target)
+    { static_cast<Context*>(target)->watch->takeBefore(); };
+    if (!CAppServer::postMarshallEvent(new TMarshallEvent(m_context, run)))
+        QMetaObject::invokeMethod(
+            m_context, [this] { takeBefore(); }, Qt::QueuedConnection);
+}
+
+void EditorStateWatch::takeBefore()
+{
+    unsigned id = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_operation || m_operationReady)
+            return;
+        id = m_operationId;
+    }
+    QByteArray before = stateNow();
+    // Read once the state is written: data taken while it was written may be in it.
+    const std::uint64_t stamp = m_stamp ? m_stamp() : 0;
     bool postCheck = false;
     {
         std::lock_guard lock(m_mutex);
-        if (!m_operation || m_operationId != id)
+        if (!m_operation || m_operationReady || m_operationId != id)
             return;
-        m_before = std::move(before);
-        m_operationReady = true;
         ++m_statesTaken;
-        m_notedBefore = m_noted;
-        m_untoldBefore = m_noted > m_heard;
-        m_heard = m_noted;
+        // What the operation brought before its state was written would be in it on both sides.
+        m_late = m_noted != m_notedAtBegin || stamp != m_stampAtBegin;
+        m_lateOperations += m_late ? 1 : 0;
+        m_before = m_late ? QByteArray() : std::move(before);
+        m_operationReady = true;
+        m_notedBefore = m_notedAtBegin;
+        m_untoldBefore = m_notedAtBegin > m_heard;
+        m_heard = std::max(m_heard, m_notedAtBegin);
         // The operation is judged when it has ended, changes noted or not (a transfer may bring only the
         // contents of a user bank).
         postCheck = !m_checkPosted;
@@ -96,6 +128,16 @@ void EditorStateWatch::operationBegins()
     }
     if (postCheck)
         post();
+}
+
+QByteArray EditorStateWatch::stateNow()
+{
+    if (QThread::currentThread() != m_context->thread())
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_statesTakenAway;
+    }
+    return m_snapshot();
 }
 
 std::uint64_t EditorStateWatch::mark() const
@@ -114,6 +156,7 @@ void EditorStateWatch::settle(std::uint64_t mark, const QByteArray& saved)
     {
         // The host holds what the operation had brought by then: the rest of it is judged against that.
         m_before = saved;
+        m_late = false;
         m_untoldBefore = false;
         m_notedBefore = std::max(m_notedBefore, mark);
         return;
@@ -167,7 +210,7 @@ void EditorStateWatch::check()
     }
     if (judge)
     {
-        const QByteArray after = m_snapshot();
+        const QByteArray after = stateNow();
         bool again = false;
         {
             std::lock_guard lock(m_mutex);
@@ -175,8 +218,8 @@ void EditorStateWatch::check()
                 return;
             ++m_statesTaken;
             // No state on either side: the changes noted during the operation decide.
-            const bool differs =
-                m_before.isEmpty() || after.isEmpty() ? judged > m_notedBefore : after != m_before;
+            const bool differs = m_late || (m_before.isEmpty() || after.isEmpty() ? judged > m_notedBefore
+                                                                                  : after != m_before);
             tell = m_untoldBefore || differs;
             m_operation = false;
             m_operationReady = false;
@@ -214,4 +257,16 @@ int EditorStateWatch::statesTaken() const
 {
     std::lock_guard lock(m_mutex);
     return m_statesTaken;
+}
+
+int EditorStateWatch::statesTakenAway() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_statesTakenAway;
+}
+
+int EditorStateWatch::lateOperations() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_lateOperations;
 }

@@ -172,7 +172,8 @@ CVSTEditorConnect::CVSTEditorConnect()
                 if (VstIControllerInterface* controller = m_controller.load())
                     controller->editorStateChanged();
             },
-            [this] { return isBusy() || !m_api->isSyncReady(); });
+            [this] { return isBusy() || !m_api->isSyncReady(); },
+            [this] { return m_api->instrumentDataTaken(); });
         m_api->MAPI_setVSTConnectInterface(static_cast<VstIVstConnect*>(this));
         m_userVoice = new CUserVoiceSendBulk(m_api);
     }

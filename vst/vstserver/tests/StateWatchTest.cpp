@@ -17,10 +17,13 @@
 #include <thread>
 #include <vector>
 
+#include "EditorStateWatch.h"
 #include "ServerDoubles.h"
 #include "ServerTestSupport.h"
 #include "StateRoads.h"
 #include "VSTEditorConnect.h"
+#include "devicelink/MidiReceive.h"
+#include "devicelink/SynchronousBulkSender.h"
 #include "platform/testsupport/FakeHostView.h"
 #include "r7q/R7QIMemAPI.h"
 #include "siminstrument/SimInstrument.h"
@@ -93,6 +96,7 @@ TEST_P(StepTable, TheHostIsToldOnceForAStepThatChangedItsStateAndNothingOtherwis
     GetParam().run(*this);
     turnFor(300);
     EXPECT_EQ(told(), GetParam().told);
+    EXPECT_EQ(server->stateWatch()->statesTakenAway(), 0) << "the state was written off the GUI thread";
 }
 
 // A transfer from the instrument holds the link from the token's taking to its release; what it brings
@@ -104,6 +108,32 @@ void transfer(Steps& s, const std::function<void()>& brings)
     turnFor(250);
     EXPECT_EQ(s.told(), 0) << "told while the transfer ran";
     (void)s.api->MAPI_resetSyncReadyFlag();
+}
+
+// A transfer begun on another thread, as the MIDI receive thread asks for the instrument's bulk after its
+// report: the token taken and given back there. What it brings arrives on that thread too, after the GUI
+// thread's next turn (the wire's round trip) or, late, before it.
+void transferBegunElsewhere(Steps& s, const std::function<void()>& brings, bool beforeTheGuiTurns = false)
+{
+    bool taken = false;
+    std::thread(
+        [&]
+        {
+            taken = s.api->MAPI_trySetSyncReadyFlag();
+            if (taken && beforeTheGuiTurns)
+                brings();
+        })
+        .join();
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(s.server->stateWatch()->statesTaken(), 0) << "the state was taken on the transfer's thread";
+    if (!beforeTheGuiTurns)
+    {
+        turnFor(50);
+        std::thread([&] { brings(); }).join();
+    }
+    turnFor(250);
+    EXPECT_EQ(s.told(), 0) << "told while the transfer ran";
+    std::thread([&] { (void)s.api->MAPI_resetSyncReadyFlag(); }).join();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -180,6 +210,58 @@ INSTANTIATE_TEST_SUITE_P(
                             1}),
     [](const testing::TestParamInfo<StepRow>& info) { return std::string(info.param.name); });
 
+// Transfers begun on another thread, and judged all the same.
+INSTANTIATE_TEST_SUITE_P(
+    BegunElsewhere, StepTable,
+    testing::Values(StepRow{"ATransferBegunOnTheReceiveThreadThatFindsWhatTheEditorHolds",
+                            [](Steps& s)
+                            {
+                                transferBegunElsewhere(s,
+                                                       [&]
+                                                       {
+                                                           for (short param = 2; param < 10; ++param)
+                                                               s.value(1, param, 0);
+                                                       });
+                            },
+                            0},
+                    StepRow{"ATransferBegunOnTheReceiveThreadThatBringsAnotherDocument",
+                            [](Steps& s)
+                            {
+                                transferBegunElsewhere(s,
+                                                       [&]
+                                                       {
+                                                           s.api->setDocument("document 2");
+                                                           s.value(1, 2, 0);
+                                                       });
+                            },
+                            1},
+                    StepRow{"ATransferBegunOnTheReceiveThreadThatBringsOnlyAUserBank",
+                            [](Steps& s)
+                            { transferBegunElsewhere(s, [&] { s.api->setDocument("document 2"); }); },
+                            1},
+                    // Its state, taken after, could hold what it brought on both sides: the host is told.
+                    StepRow{"ATransferWhoseValuesLandBeforeTheGuiThreadTakesItsState",
+                            [](Steps& s)
+                            {
+                                transferBegunElsewhere(
+                                    s, [&] { s.value(1, 2, 0); }, true);
+                            },
+                            1},
+                    StepRow{"ATransferWhoseBulkLandsBeforeTheGuiThreadTakesItsState",
+                            [](Steps& s)
+                            {
+                                transferBegunElsewhere(
+                                    s,
+                                    [&]
+                                    {
+                                        s.api->noteInstrumentData();
+                                        s.api->setDocument("document 2");
+                                    },
+                                    true);
+                            },
+                            1}),
+    [](const testing::TestParamInfo<StepRow>& info) { return std::string(info.param.name); });
+
 TEST_F(Steps, AChangeThatLandsWhileTheHostTakesTheStateIsToldAfterIt)
 {
     // The instrument changes a value on its thread once the state's bytes are written, before the save
@@ -224,6 +306,29 @@ TEST_F(Steps, AHostsSaveTakesTheStateOnceAndItsBytesAreTheStateAnOperationIsJudg
     value(1, 3, 0);
     (void)api->MAPI_resetSyncReadyFlag();
     turnFor(400);
+    EXPECT_EQ(told(), 0);
+}
+
+// The main window's look whether a synchronisation runs, and a bulk sender's preparation, take the token
+// and give it back at once: no operation begins, no state is taken. A transfer's taking begins one.
+TEST_F(Steps, ATokenTriedAndGivenBackBeginsNoOperation)
+{
+    EditorStateWatch* watch = server->stateWatch();
+    ASSERT_TRUE(api->MAPI_tryHoldSyncReadyFlag());
+    EXPECT_FALSE(api->MAPI_trySetSyncReadyFlag()) << "the token held is free";
+    (void)api->MAPI_resetSyncReadyFlag();
+    {
+        CSynchronousBulkSender sender(api);
+        sender.prepare(VoiceBank::kNormalUser1, 1);
+    }
+    turnFor(300);
+    EXPECT_TRUE(api->isSyncReady());
+    EXPECT_EQ(watch->statesTaken(), 0);
+    EXPECT_EQ(told(), 0);
+    ASSERT_TRUE(api->MAPI_trySetSyncReadyFlag());
+    (void)api->MAPI_resetSyncReadyFlag();
+    turnFor(300);
+    EXPECT_EQ(watch->statesTaken(), 2) << "a transfer is judged by its state before and after it";
     EXPECT_EQ(told(), 0);
 }
 
@@ -497,6 +602,60 @@ TEST_F(Roads, TheBytesAHostSavesAreTheStateAsTheWatchTakesIt)
     const QByteArray payload(reinterpret_cast<const char*>(saved.data()) + 4,
                              static_cast<qsizetype>(saved.size() - 4));
     EXPECT_TRUE(payload == server->savedStateNow());
+}
+
+TEST_F(Roads, TheMainWindowsLookWhetherASynchronisationRunsBeginsNoOperation)
+{
+    const int taken = server->stateWatch()->statesTaken();
+    ASSERT_TRUE(QMetaObject::invokeMethod(window, "translucentScreenSync", Qt::DirectConnection));
+    turnFor(300);
+    EXPECT_TRUE(api->isSyncReady());
+    EXPECT_EQ(server->stateWatch()->statesTaken(), taken);
+    EXPECT_EQ(told(), 0);
+}
+
+// The instrument's dial turned while the GUI thread edits: 20 voice-change reports, each followed by an edit
+// of a voice value on the GUI thread. Each report has the receive thread ask for the part's voice, which
+// begins an operation: its state is written on the GUI thread, never on the receive thread. The link is free
+// again once the reports are answered (the main window's wait overlay, told of a request's wait after its
+// bulk had ended, once took the free token and kept it).
+TEST_F(Roads, TheInstrumentsVoiceChangeReportsHaveNoStateWrittenOnTheReceiveThread)
+{
+    online(true);
+    // The instrument reports its voice changes in voice mode: the editor's mode switched as its mode button
+    // does, the instrument following it.
+    set(220, 1, 0, 0);
+    ASSERT_TRUE(spinUntil([&] { return api->MAPI_isVoiceMode() && api->isSyncReady() && !api->isBusy(); }));
+    online(true); // a mode change takes the editor offline until it is synchronised
+    turnFor(300);
+    log.clear();
+    EditorStateWatch* watch = server->stateWatch();
+    const int taken = watch->statesTaken();
+    const int away = watch->statesTakenAway();
+    const auto device = static_cast<std::uint8_t>(api->MAPI_prefs()->getProperty(0).toInt() & 0x0F);
+    // A parameter change to the voice-change address (70 00 05).
+    const std::vector<std::uint8_t> report{
+        0xF0, 0x43, static_cast<std::uint8_t>(0x10 | device), 0x7F, 0x0D, 0x70, 0x00, 0x05, 0x00, 0xF7};
+    int value = get(67, 3, 0);
+    for (int step = 0; step < 20; ++step)
+    {
+        s_instrument->run([&](auto&, auto&)
+                          { s_instrument->sendFromInstrument(report.data(), report.size()); });
+        value = value == 0 ? 1 : 0;
+        set(67, 3, 0, value);
+        turnFor(20);
+    }
+    ASSERT_TRUE(spinUntil([&] { return api->isSyncReady() && !api->isBusy(); }, 20000))
+        << "the link stays " << (api->isSyncReady() ? "free" : "held") << (api->isBusy() ? ", busy" : "")
+        << "; a request of the instrument's data "
+        << (api->receiveDispatcher()->isRequestRunning() ? "runs" : "runs not");
+    turnFor(300);
+    EXPECT_GT(watch->statesTaken(), taken) << "no report began an operation";
+    EXPECT_EQ(watch->statesTakenAway(), away) << "a state was written on a thread other than the GUI thread";
+    EXPECT_GE(told(), 1) << "the edits were not told";
+    set(220, 1, 0, 5);
+    EXPECT_TRUE(spinUntil([&] { return !api->MAPI_isVoiceMode() && api->isSyncReady(); }));
+    online(false);
 }
 
 } // namespace state_watch_test

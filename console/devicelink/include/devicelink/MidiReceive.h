@@ -131,7 +131,9 @@ private:
     int getState(short element, short param) const;
     void setState(short element, short param, int value) const;
     bool bulkRuns() const;
-    bool requestBulk(BulkKind kind);
+    // A request of the bulk; stillPending: only while it is still marked pending (a request that waited for
+    // the last one's end), which another thread's request may have taken meanwhile.
+    bool requestBulk(BulkKind kind, bool stillPending = false);
     bool& pendingFlag(BulkKind kind);
     // Counts one received reply and makes the next request when the expected count is reached; false when
     // that request failed.

@@ -262,8 +262,11 @@ public:
     virtual int MAPI_voiceInitDrum(int part, bool a, bool b, bool c, bool* keys);
     virtual int MAPI_editorDataInit();
 
-    // Sync control.
+    // Sync control. Taking the token begins an operation whose result the plug-in's host is told of
+    // (noteOperationBegins); MAPI_tryHoldSyncReadyFlag takes it for a holder that changes nothing and gives
+    // it back at once (a look whether a transfer runs), and begins none.
     virtual bool MAPI_trySetSyncReadyFlag();
+    bool MAPI_tryHoldSyncReadyFlag();
     virtual int MAPI_resetSyncReadyFlag();
     virtual int MAPI_resetSyncReadyFlagByBulkEnd();
     virtual int MAPI_openSyncDialog(bool automatic, bool unconditional, bool force);
@@ -473,6 +476,10 @@ public:
     // the library marks and tells the tries it keeps. Steps nest. Any thread.
     void noteSavedStateChange();
     void notePreferenceChange();
+    // The instrument's data taken into the document (a bulk, the names of its user entries), counted whether
+    // it changed anything or not: what a transfer brings that no change note may tell. Any thread.
+    void noteInstrumentData() { ++m_instrumentData; }
+    std::uint64_t instrumentDataTaken() const { return m_instrumentData.load(); }
     void beginTrialStep() { ++m_trialSteps; }
     void endTrialStep() { --m_trialSteps; }
     // A library's try on a part, as the host saves it: holdBeforeTry, called before the try's first step,
@@ -819,6 +826,7 @@ private:
     IMidiPortNameManager* m_portNameManager = nullptr;
     CIdentityRequest* m_identityRequest = nullptr;
     std::atomic<bool> m_syncReady{true};
+    std::atomic<std::uint64_t> m_instrumentData{0}; // noteInstrumentData's count
     std::atomic<bool> m_stopSendMidi{false};
     // Changed under the memory API's mutex (atomic also for the doubles without one): opening the sync dialog
     // is prevented unless forced; a request came while the link was busy, and its automatic argument.
