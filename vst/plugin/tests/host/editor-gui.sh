@@ -34,15 +34,15 @@
 #     saved with the editor closed, the title is clean after the load and after the editor opens; part 1's voice
 #     reset then (BackSpace on the part, Return in INITIALIZE CURRENT PART VOICE) marks it modified; saved with
 #     the editor open, the host opens the editor itself on the next start and the title is clean;
-#  3d. in the voice library (Ctrl+L on part 3): "Pr3 Voice 001" dragged onto part 3's VOICE cell, OK; Normal User
-#      2's row 2 dragged onto its row 6 in the bank view, CANCEL: the host keeps running and answering, each marks
-#      the session modified once (the drop on the part only at OK), the saved state holds part 3's voice and the
-#      bank as 001 003 004 005 002 006, and both come back after the host quits and starts again;
-#  3e. a host's save changes nothing of the editor: a knob turned, Ctrl+S, Ctrl+Z still takes the turn back;
+#  3d. a host's save changes nothing of the editor: a knob turned, Ctrl+S, Ctrl+Z still takes the turn back;
 #      another turn, Ctrl+S, the Mixing Compare (Ctrl+M) still plays the session as loaded; restarted with the
 #      host's periodic backup every 5 s, a turn, the backup written, Ctrl+Z still takes it back; a voice library
 #      try on part 1, Ctrl+S, Cancel: the state saved during the try is the one Cancel leaves, and after a
 #      restart part 1 holds its voice from before the try;
+#  3e. in the voice library (Ctrl+L on part 3): "Pr3 Voice 001" dragged onto part 3's VOICE cell, OK; Normal User
+#      2's row 2 dragged onto its row 6 in the bank view, CANCEL: the host keeps running and answering, each marks
+#      the session modified once (the drop on the part only at OK), the saved state holds part 3's voice and the
+#      bank as 001 003 004 005 002 006, and both come back after the host quits and starts again;
 #  4. the plug-in is removed while its editor is open: the window goes;
 #  5. the session is closed (the host stays, with its session dialog) and the host quits, with exit code 0;
 #     the host's terminal shows no warning of Qt's and, where the machine has no ALSA sequencer, says so once
@@ -870,84 +870,7 @@ holds_editor "$editor" || fail "the plug-in window the host opened itself does n
 modified && { shot failed-open-dirty; fail "the session saved from the GUI with the editor open is modified after its load: $(xdotool getwindowname "$main")"; }
 echo "the session saved from the GUI, started again twice: $(($(date +%s) - restart_start)) s"
 
-# 3d. Drags from the voice library inside the host's window. Part 3 clicked in the mixer and Ctrl+L: "Pr3 Voice
-#     001" pressed in the category view and dragged onto part 3's VOICE cell (its strip shows its drop frame),
-#     then OK: the host keeps running and answering, the drop is a try (the title clean) and OK marks the session
-#     modified. Saved. Ctrl+L again, BANK, Normal Preset 3's folder closed and Normal User 2's opened, its row 2
-#     dragged onto its row 6, then CANCEL (the drop's audition on part 3 taken back): the move marks the session
-#     modified. Saved: the bank reads 001 003 004 005 002 006 and part 3 holds "Pr3 Voice 001". The host quit and
-#     started again on it (the editor saved open): both come back (in the state saved then).
-library_drag_start=$(date +%s)
-set -- $(inner "$editor")
-inner_x=$1
-inner_y=$2
-# library_drag <from x> <from y> <to x> <to y>: the left button pressed at a place of the editor and the pointer
-# moved to another in steps, a person's drag, then let go; inside the editor's window.
-library_drag() {
-    # shellcheck disable=SC2046
-    xdotool mousemove $((inner_x + $1)) $((inner_y + $2)) mousedown 1 sleep 0.3 \
-        $(for k in 1 2 3 4 5; do
-            printf ' mousemove %d %d sleep 0.15' $((inner_x + $1 + ($3 - $1) * k / 5)) $((inner_y + $2 + ($4 - $2) * k / 5))
-        done) sleep 0.5 mouseup 1
-}
-# user_two: the first six voice names of Normal User 2 in the saved state, in their order.
-user_two() {
-    state
-    LC_ALL=C grep -a -o 'Us2 Voice 00[1-9]' "$work/state.bin" | head -n 6 | sed 's/Us2 Voice //' | tr '\n' ' '
-}
-state
-dropped_before=$(LC_ALL=C grep -a -c 'Pr3 Voice 001' "$work/state.bin")
-modified && fail "the session is modified before the library's drags: $(xdotool getwindowname "$main")"
-xdotool mousemove $((inner_x + 14)) $((inner_y + 184)) click 1
-sleep 1
-xdotool key ctrl+l
-sleep 2
-library_drag 573 157 215 184
-sleep 2
-alive "a voice dropped from the library onto part 3"
-xdotool getwindowname "$main" >/dev/null 2>&1 || fail "the host does not answer after the drop onto part 3"
-modified && { shot failed-drop-try; fail "the drop onto part 3, a try, marked the session modified before OK"; }
-xdotool mousemove $((inner_x + 866)) $((inner_y + 537)) click 1
-sleep 2
-modified || { shot failed-drop-kept; fail "the voice dropped on part 3 and kept with OK did not mark the session modified"; }
-saved_now "after the drop onto part 3" || exit 1
-state
-[ "$(LC_ALL=C grep -a -c 'Pr3 Voice 001' "$work/state.bin")" -gt "$dropped_before" ] ||
-    { shot failed-drop; fail "the session saved after the drop does not give part 3 \"Pr3 Voice 001\""; }
-xdotool mousemove $((inner_x + 14)) $((inner_y + 184)) click 1
-sleep 1
-xdotool key ctrl+l
-sleep 2
-xdotool mousemove $((inner_x + 757)) $((inner_y + 43)) click 1
-sleep 1.5
-# The bank view opens on part 3's bank, Normal Preset 3: its folder closed, Normal User 2's opened.
-xdotool mousemove $((inner_x + 523)) $((inner_y + 118)) click 1
-sleep 1
-xdotool mousemove $((inner_x + 523)) $((inner_y + 209)) click 1
-sleep 1
-library_drag 573 235 580 287
-sleep 2
-alive "a row of a user bank dropped onto another"
-modified || { shot failed-move-dirty; fail "the move inside Normal User 2 did not mark the session modified"; }
-xdotool mousemove $((inner_x + 934)) $((inner_y + 537)) click 1
-sleep 2
-saved_now "after the move inside a user bank" || exit 1
-[ "$(user_two)" = "001 003 004 005 002 006 " ] ||
-    { shot failed-move; fail "Normal User 2 reads $(user_two)after its row 2 was dropped onto its row 6"; }
-LC_ALL=C grep -a -q 'Pr3 Voice 001' "$work/state.bin" || fail "CANCEL after the move did not give part 3 \"Pr3 Voice 001\" back"
-modified && fail "the session is modified right after it was saved: $(xdotool getwindowname "$main")"
-quit_host "after the library's drags" || exit 1
-start_host "$work/host-drags.log"
-main=$(window " - Ardour" 120) || { fail "the host did not start again on the session it saved"; tail_of "$host_log"; exit 1; }
-editor=$(window "Tarnlow" 30) || { shot failed-drags-open; fail "the host did not open the editor saved open"; exit 1; }
-xdotool windowmove "$editor" 420 120
-sleep 3
-alive "started again after the library's drags"
-saved_now "after the start on the session with the library's drags" || exit 1
-[ "$(user_two)" = "001 003 004 005 002 006 " ] || fail "after a restart Normal User 2 reads $(user_two)"
-LC_ALL=C grep -a -q 'Pr3 Voice 001' "$work/state.bin" || fail "after a restart part 3 does not hold \"Pr3 Voice 001\""
-echo "a voice dropped on part 3 and a move inside a user bank, kept across a restart: $(($(date +%s) - library_drag_start)) s"
-# 3e. A host's save takes the state and leaves the editor as it was. Part 1's Cutoff knob turned, then the host's
+# 3d. A host's save takes the state and leaves the editor as it was. Part 1's Cutoff knob turned, then the host's
 #    Ctrl+S: Ctrl+Z in the editor still takes the turn back (the session saved then holds the value from before
 #    it), and after another turn and Ctrl+S the editor's Mixing Compare (Ctrl+M) still plays the session as loaded
 #    and gives the turn back when it ends. The host started again with its periodic backup every 5 s: a turn, the
@@ -1113,6 +1036,83 @@ host_saves() {
 }
 host_saves
 
+# 3e. Drags from the voice library inside the host's window. Part 3 clicked in the mixer and Ctrl+L: "Pr3 Voice
+#     001" pressed in the category view and dragged onto part 3's VOICE cell (its strip shows its drop frame),
+#     then OK: the host keeps running and answering, the drop is a try (the title clean) and OK marks the session
+#     modified. Saved. Ctrl+L again, BANK, Normal Preset 3's folder closed and Normal User 2's opened, its row 2
+#     dragged onto its row 6, then CANCEL (the drop's audition on part 3 taken back): the move marks the session
+#     modified. Saved: the bank reads 001 003 004 005 002 006 and part 3 holds "Pr3 Voice 001". The host quit and
+#     started again on it (the editor saved open): both come back (in the state saved then).
+library_drag_start=$(date +%s)
+set -- $(inner "$editor")
+inner_x=$1
+inner_y=$2
+# library_drag <from x> <from y> <to x> <to y>: the left button pressed at a place of the editor and the pointer
+# moved to another in steps, a person's drag, then let go; inside the editor's window.
+library_drag() {
+    # shellcheck disable=SC2046
+    xdotool mousemove $((inner_x + $1)) $((inner_y + $2)) mousedown 1 sleep 0.3 \
+        $(for k in 1 2 3 4 5; do
+            printf ' mousemove %d %d sleep 0.15' $((inner_x + $1 + ($3 - $1) * k / 5)) $((inner_y + $2 + ($4 - $2) * k / 5))
+        done) sleep 0.5 mouseup 1
+}
+# user_two: the first six voice names of Normal User 2 in the saved state, in their order.
+user_two() {
+    state
+    LC_ALL=C grep -a -o 'Us2 Voice 00[1-9]' "$work/state.bin" | head -n 6 | sed 's/Us2 Voice //' | tr '\n' ' '
+}
+state
+dropped_before=$(LC_ALL=C grep -a -c 'Pr3 Voice 001' "$work/state.bin")
+modified && fail "the session is modified before the library's drags: $(xdotool getwindowname "$main")"
+xdotool mousemove $((inner_x + 14)) $((inner_y + 184)) click 1
+sleep 1
+xdotool key ctrl+l
+sleep 2
+library_drag 573 157 215 184
+sleep 2
+alive "a voice dropped from the library onto part 3"
+xdotool getwindowname "$main" >/dev/null 2>&1 || fail "the host does not answer after the drop onto part 3"
+modified && { shot failed-drop-try; fail "the drop onto part 3, a try, marked the session modified before OK"; }
+xdotool mousemove $((inner_x + 866)) $((inner_y + 537)) click 1
+sleep 2
+modified || { shot failed-drop-kept; fail "the voice dropped on part 3 and kept with OK did not mark the session modified"; }
+saved_now "after the drop onto part 3" || exit 1
+state
+[ "$(LC_ALL=C grep -a -c 'Pr3 Voice 001' "$work/state.bin")" -gt "$dropped_before" ] ||
+    { shot failed-drop; fail "the session saved after the drop does not give part 3 \"Pr3 Voice 001\""; }
+xdotool mousemove $((inner_x + 14)) $((inner_y + 184)) click 1
+sleep 1
+xdotool key ctrl+l
+sleep 2
+xdotool mousemove $((inner_x + 757)) $((inner_y + 43)) click 1
+sleep 1.5
+# The bank view opens on part 3's bank, Normal Preset 3: its folder closed, Normal User 2's opened.
+xdotool mousemove $((inner_x + 523)) $((inner_y + 118)) click 1
+sleep 1
+xdotool mousemove $((inner_x + 523)) $((inner_y + 209)) click 1
+sleep 1
+library_drag 573 235 580 287
+sleep 2
+alive "a row of a user bank dropped onto another"
+modified || { shot failed-move-dirty; fail "the move inside Normal User 2 did not mark the session modified"; }
+xdotool mousemove $((inner_x + 934)) $((inner_y + 537)) click 1
+sleep 2
+saved_now "after the move inside a user bank" || exit 1
+[ "$(user_two)" = "001 003 004 005 002 006 " ] ||
+    { shot failed-move; fail "Normal User 2 reads $(user_two)after its row 2 was dropped onto its row 6"; }
+LC_ALL=C grep -a -q 'Pr3 Voice 001' "$work/state.bin" || fail "CANCEL after the move did not give part 3 \"Pr3 Voice 001\" back"
+modified && fail "the session is modified right after it was saved: $(xdotool getwindowname "$main")"
+quit_host "after the library's drags" || exit 1
+start_host "$work/host-drags.log"
+main=$(window " - Ardour" 120) || { fail "the host did not start again on the session it saved"; tail_of "$host_log"; exit 1; }
+editor=$(window "Tarnlow" 30) || { shot failed-drags-open; fail "the host did not open the editor saved open"; exit 1; }
+xdotool windowmove "$editor" 420 120
+sleep 3
+alive "started again after the library's drags"
+saved_now "after the start on the session with the library's drags" || exit 1
+[ "$(user_two)" = "001 003 004 005 002 006 " ] || fail "after a restart Normal User 2 reads $(user_two)"
+LC_ALL=C grep -a -q 'Pr3 Voice 001' "$work/state.bin" || fail "after a restart part 3 does not hold \"Pr3 Voice 001\""
+echo "a voice dropped on part 3 and a move inside a user bank, kept across a restart: $(($(date +%s) - library_drag_start)) s"
 # 4. The plug-in removed while its editor is open: the window goes with it.
 xdotool mousemove $entry_x $entry_y click 3
 sleep 1.5
