@@ -53,6 +53,7 @@ using Steinberg::Vst::IMessage;
 using Steinberg::Vst::IUnitInfo;
 using Steinberg::Vst::kParamValuesChanged;
 using Steinberg::Vst::ParamID;
+using Steinberg::Vst::ParamValue;
 using Steinberg::Vst::VstR7qPreset;
 using Steinberg::Vst::VstR7qPresetCreater;
 using Steinberg::Vst::VstR7qUserBank;
@@ -439,22 +440,33 @@ tresult PLUGIN_API VstR7qController::getState(IBStream*)
 tresult PLUGIN_API VstR7qController::setComponentState(IBStream*)
 {
     // The host hands the controller the state its processor has just loaded into the editor: the parameters
-    // take the editor's values now, and the host is asked to read them again once this call has returned (a
-    // host may hold, for the load, what its restartComponent waits for). A host that keeps its own copy of
-    // the values would otherwise send the ones from before the load back and overwrite the loaded document.
+    // take the editor's values now. When that changed a value the host holds (the one it last read or was
+    // sent), the host is asked to read the values again once this call has returned (a host may hold, for
+    // the load, what its restartComponent waits for): a host that keeps its own copy of the values would
+    // otherwise send the ones from before the load back and overwrite the loaded document. A load that left
+    // every value as the host holds it asks nothing: a host that answers a restart by setting its state
+    // again then comes to rest after one round.
     const HostCallScope scope;
     VstIEditorConnect* server = m_server.load();
     if (!server)
         return kResultOk;
+    std::vector<ParamID> changed;
     for (const auto& [id, parameter] : m_parameterMap)
+    {
+        const ParamValue held = parameter->normalized();
         parameter->updateParemeterInfo();
+        if (parameter->normalized() != held)
+            changed.push_back(id);
+    }
     // The values the load changed wait in the queue while no run loop ticks (a host that lends one only with
-    // a view). The host reads every value again: sent later, when a view opens, they would reach it as edits
-    // of the user's and mark its project modified though nothing changed since it was loaded.
+    // a view). The host holds the values from before them: sent later, when a view opens, they would reach
+    // it as edits of the user's and mark its project modified though nothing changed since it was loaded.
     {
         std::lock_guard lock(m_guiEventMutex);
         std::erase_if(m_guiEvents, [](const GuiEventRecord& event) { return event.kind == kPerformEdit; });
     }
+    if (changed.empty())
+        return kResultOk;
     requestRestart(kParamValuesChanged);
     return kResultOk;
 }

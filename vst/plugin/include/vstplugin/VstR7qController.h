@@ -86,9 +86,10 @@ public:
     // Writes nothing: the plug-in's state travels through the processor.
     Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* stream) override;
     // The host hands over the state its processor has just loaded: every parameter takes the editor's value
-    // from the server, the edits queued before are dropped, and the host is asked to read the values again
-    // (restartComponent with kParamValuesChanged) at the next tick of the timer, once, after this call has
-    // returned; never from inside it. The stream itself is the processor's.
+    // from the server and the edits queued before are dropped. When that changed a parameter's value from the
+    // one the host holds, the host is asked to read the values again (restartComponent with
+    // kParamValuesChanged) at the next tick of the timer, once, after this call has returned; never from
+    // inside it. A load that changed none asks nothing. The stream itself is the processor's.
     Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* stream) override;
     // Under the parameter's lock (setParamNormalized takes it through the parameter).
     Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID id) override;
