@@ -269,6 +269,30 @@ VstByteBlock framed(const QByteArray& payload)
 
 } // namespace damaged_state
 
+// The state a host has just taken, set again (as a host does that answers every restart so): the editor holds
+// it already and loads nothing, so an edit's undo step made after the save stays. Once a value differs, the
+// same state loads, and the load empties the undo history.
+TEST_F(ProductServer, TheStateJustTakenLoadsNothingAndKeepsTheUndoHistory)
+{
+    using damaged_state::undoRecord;
+    set(50, 12, 0, 90);
+    const VstByteBlock taken = *server->getSaveData();
+    ASSERT_GT(taken.size(), 4u);
+    EXPECT_TRUE(server->savedStateNow() ==
+                QByteArray(reinterpret_cast<const char*>(taken.data()) + 4, qsizetype(taken.size() - 4)));
+    ASSERT_EQ(api->MAPI_pushUndoObject(undoRecord(50, 12, 0, 90)), 0);
+    const int depth = api->undoDepth(true);
+    ASSERT_GT(depth, 0);
+    EXPECT_EQ(server->setLoadData(taken.data(), static_cast<std::uint32_t>(taken.size())), 0);
+    EXPECT_EQ(api->undoDepth(true), depth);
+    EXPECT_EQ(get(50, 12, 0), 90);
+
+    set(50, 12, 0, 91);
+    EXPECT_EQ(server->setLoadData(taken.data(), static_cast<std::uint32_t>(taken.size())), 0);
+    EXPECT_EQ(get(50, 12, 0), 90);
+    EXPECT_EQ(api->undoDepth(true), 0);
+}
+
 TEST_F(ProductServer, ADamagedStateIsRefusedWholeAndTheGoodOneAfterItLoads)
 {
     using damaged_state::Editor;
@@ -478,6 +502,8 @@ TEST_F(ProductServer, TheMainWindowIsOpenExactlyWhileTheMainEditorAddOnsWindowIs
 TEST_F(ProductServer, ALoadForgetsAModeChangeLeftUnansweredLongerThanTheWait)
 {
     const VstByteBlock state = *server->getSaveData();
+    // The editor's state changed since: the load loads.
+    set(1, 10, 0, get(1, 10, 0) == 20 ? 21 : 20);
     CMidiReceive* receive = api->receiveDispatcher();
     ASSERT_NE(receive, nullptr);
     std::atomic<std::int64_t> nowMs{3600000};
