@@ -2,6 +2,7 @@
 // simulated instrument: host automation reaches the instrument, the instrument's change reaches the host, and
 // the host's saved state brings the editor back.
 #include <QApplication>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QMap>
@@ -21,6 +22,7 @@
 #include "assistant/Assistant.h"
 #include "cma/MultiModel.h"
 #include "memapi/MemProxy.h"
+#include "memapi/ParamInfo.h"
 #include "memapi/PreferencesBlock.h"
 #include "message/CoreModel.h"
 #include "platform/midi/MidiLoopback.h"
@@ -445,6 +447,70 @@ TEST_F(HostEndToEnd, EveryRoadThatChangesTheSavedStateMarksTheProjectOnceAndALoo
         runFor(kSettleMs);
         EXPECT_EQ(dirtyCalls(), step.marks);
     }
+}
+
+// A host that answers every restart, whatever its flags, by taking the state and setting it again (as some
+// Linux hosts do), guarded only against a restart asked inside that answer, with the editor open. After a
+// load of another state it reloads once (the load changed a value it holds) and then rests; after an edit it
+// does not reload, and the edit's undo step stays. Each period is ten seconds of the controller's 50 ms
+// ticks on the host's clock, each tick with an audio block and the GUI's events.
+TEST_F(HostEndToEnd, AHostThatReloadsOnEveryRestartComesToRestAndTheEditorKeepsItsUndo)
+{
+    R7QIMemAPI* api = openSynchronisedEditor();
+    ASSERT_NE(api, nullptr) << plugin->error();
+    const auto tenSecondsOfTicks = [&]
+    {
+        for (int tick = 0; tick < 200; ++tick)
+        {
+            plugin->process(TestHost::Block().samples(64));
+            host->pump(50);
+        }
+    };
+    const auto settled = [&] { return runUntil([&] { return api->isSyncReady() && !api->isBusy(); }); };
+
+    // The state saved with part 1's volume at 20; the editor then holds 100, and the host has heard so.
+    StateRoads::set(api, 50, 12, 0, 20);
+    runFor(kSettleMs);
+    const std::optional<TestHost::PluginState> saved = plugin->getState();
+    ASSERT_TRUE(saved.has_value());
+    StateRoads::set(api, 50, 12, 0, 100);
+    runFor(kSettleMs);
+    ASSERT_DOUBLE_EQ(plugin->controller()->getParamNormalized(kVolume), 100.0 / 127);
+
+    plugin->reloadOnEveryRestart(true);
+    ASSERT_TRUE(plugin->setState(*saved)) << plugin->error();
+    ASSERT_TRUE(settled());
+    tenSecondsOfTicks();
+    EXPECT_EQ(plugin->reloads(), 1) << "after a load";
+    EXPECT_EQ(StateRoads::get(api, 50, 12, 0), 20);
+    EXPECT_DOUBLE_EQ(plugin->controller()->getParamNormalized(kVolume), 20.0 / 127);
+
+    // An edit as the editor's widgets make it: its undo step recorded, then the value written.
+    ASSERT_TRUE(settled());
+    const int reloadsBefore = plugin->reloads();
+    auto* undo = new QBuffer;
+    undo->open(QIODevice::WriteOnly);
+    {
+        QDataStream stream(undo);
+        TParamInfo info;
+        info.element = 50;
+        info.param = 53;
+        info.channel = 0;
+        info.value = StateRoads::get(api, 50, 53, 0);
+        info.variant = info.value;
+        TParamInfoWriter(info, &stream);
+    }
+    undo->close();
+    const int cutoff = StateRoads::get(api, 50, 53, 0);
+    ASSERT_EQ(api->MAPI_pushUndoObject(undo), 0);
+    StateRoads::set(api, 50, 53, 0, cutoff == 90 ? 91 : 90);
+    tenSecondsOfTicks();
+    EXPECT_LE(plugin->reloads() - reloadsBefore, 1) << "after an edit";
+    ASSERT_EQ(api->MAPI_canUndoRedo(true), 0) << "the edit's undo step is gone";
+    ASSERT_EQ(api->MAPI_performUndoRedo(true), 0);
+    runFor(kSettleMs);
+    EXPECT_EQ(StateRoads::get(api, 50, 53, 0), cutoff);
+    plugin->reloadOnEveryRestart(false);
 }
 
 } // namespace host_end_to_end_test
