@@ -671,8 +671,10 @@ TEST_F(ControllerRestart, StillToBeAskedReachesNoHandlerTheHostTookBack)
     EXPECT_EQ(restarts[0].flags, kParamValuesChanged);
 }
 
-// The host asks to read the values again only after a load that changed one it holds. A host that answers
-// every restart by taking the state and setting it again would otherwise never come to rest.
+// The host is asked to read the values again only after a load that changed an automatable one it holds,
+// and only when it has not read every changed value itself before the next tick. A host that answers every
+// restart by taking the state and setting it again would otherwise never come to rest; one that reads the
+// values within its load (Ardour) would take the restart for a change after its preset's load.
 struct ReloadRow
 {
     const char* name;
@@ -682,6 +684,10 @@ struct ReloadRow
     std::int32_t cutoffLoaded;
     // An edit of the volume the editor made before the load that is still queued for the next tick.
     std::optional<std::int32_t> queuedVolume;
+    // The values the host reads after the load, before the next tick.
+    std::vector<ParamID> readAfterTheLoad;
+    // The edit flag after the load (1 before it).
+    std::int32_t editFlagLoaded;
     bool restartAsked;
 };
 
@@ -703,18 +709,23 @@ TEST_P(ValuesReadAgain, AfterALoadOnlyWhenItChangedAValueTheHostHolds)
     FakeServer::Script script = scriptWithRanges();
     script.values[kVolume] = row.volumeHeld;
     script.values[kCutoff] = 64;
+    script.values[kEditFlag] = 1;
     ASSERT_TRUE(plugin.start(script)) << plugin.error();
     IEditController* controller = plugin.plugin.controller();
     ASSERT_DOUBLE_EQ(controller->getParamNormalized(kVolume), row.volumeHeld / 127.0);
+    ASSERT_DOUBLE_EQ(controller->getParamNormalized(kEditFlag), 1.0);
     if (row.queuedVolume)
         plugin.control->fireValue(kVolume, *row.queuedVolume);
     script.values[kVolume] = row.volumeLoaded;
     script.values[kCutoff] = row.cutoffLoaded;
+    script.values[kEditFlag] = row.editFlagLoaded;
     plugin.control->setScript(script);
     plugin.host->componentHandler().clear();
 
     auto stream = IPtr<MemoryStream>::adopt(new MemoryStream);
     EXPECT_EQ(controller->setComponentState(stream), kResultOk);
+    for (ParamID id : row.readAfterTheLoad)
+        (void)controller->getParamNormalized(id);
     for (int tick = 0; tick < 4; ++tick)
         plugin.host->pump(50);
     const std::vector<ComponentHandler::Call> restarts = plugin.host->componentHandler().calls("restart");
@@ -728,11 +739,16 @@ TEST_P(ValuesReadAgain, AfterALoadOnlyWhenItChangedAValueTheHostHolds)
 
 INSTANTIATE_TEST_SUITE_P(
     Loads, ValuesReadAgain,
-    ::testing::Values(ReloadRow{"EveryValueAsHeld", 40, 40, 64, std::nullopt, false},
-                      ReloadRow{"OneValueChanged", 40, 41, 64, std::nullopt, true},
-                      ReloadRow{"CutoffChanged", 40, 40, 0, std::nullopt, true},
-                      ReloadRow{"AnEditQueuedThatTheLoadTookBack", 40, 40, 64, 90, false},
-                      ReloadRow{"AnEditQueuedAndAnotherValueLoaded", 40, 20, 64, 90, true}),
+    ::testing::Values(
+        ReloadRow{"EveryValueAsHeld", 40, 40, 64, std::nullopt, {}, 1, false},
+        ReloadRow{"OneValueChanged", 40, 41, 64, std::nullopt, {}, 1, true},
+        ReloadRow{"CutoffChanged", 40, 40, 0, std::nullopt, {}, 1, true},
+        ReloadRow{"AnEditQueuedThatTheLoadTookBack", 40, 40, 64, 90, {}, 1, false},
+        ReloadRow{"AnEditQueuedAndAnotherValueLoaded", 40, 20, 64, 90, {}, 1, true},
+        ReloadRow{"OnlyTheEditFlagCleared", 40, 40, 64, std::nullopt, {}, 0, false},
+        ReloadRow{"TheHostReadEveryChangedValue", 40, 20, 0, std::nullopt, {kVolume, kCutoff}, 0, false},
+        ReloadRow{"TheHostReadOneOfTwoChangedValues", 40, 20, 0, std::nullopt, {kVolume}, 0, true},
+        ReloadRow{"TheHostReadAValueTheLoadLeft", 40, 40, 0, std::nullopt, {kVolume}, 1, true}),
     [](const ::testing::TestParamInfo<ReloadRow>& info) { return info.param.name; });
 
 TEST(ControllerState, WritesNoBytesAndTakesAnyStreamUnchanged)
