@@ -513,4 +513,39 @@ TEST_F(HostEndToEnd, AHostThatReloadsOnEveryRestartComesToRestAndTheEditorKeepsI
     plugin->reloadOnEveryRestart(false);
 }
 
+// A host that reads every value itself within its preset's load, as Ardour does right after the controller's
+// setComponentState, and counts anything the plug-in tells it after the load as a change of the preset: with
+// the editor open, a load that changes part 1's volume reaches it as no restart, no edit and no change of the
+// state afterwards.
+TEST_F(HostEndToEnd, AHostThatReadsTheValuesWithinItsPresetLoadHearsNoChangeAfterIt)
+{
+    TestHost::ComponentHandler& handler = host->componentHandler();
+    R7QIMemAPI* api = openSynchronisedEditor();
+    ASSERT_NE(api, nullptr) << plugin->error();
+    StateRoads::set(api, 50, 12, 0, 20);
+    runFor(kSettleMs);
+    const std::optional<TestHost::PluginState> preset = plugin->getState();
+    ASSERT_TRUE(preset.has_value());
+    StateRoads::set(api, 50, 12, 0, 100);
+    runFor(kSettleMs);
+    ASSERT_DOUBLE_EQ(plugin->controller()->getParamNormalized(kVolume), 100.0 / 127);
+
+    handler.clear();
+    ASSERT_TRUE(plugin->setState(*preset)) << plugin->error();
+    IEditController* controller = plugin->controller();
+    for (int32 index = 0; index < controller->getParameterCount(); ++index)
+    {
+        ParameterInfo info{};
+        ASSERT_EQ(controller->getParameterInfo(index, info), kResultOk);
+        if ((info.flags & ParameterInfo::kCanAutomate) != 0)
+            (void)controller->getParamNormalized(info.id);
+    }
+    EXPECT_DOUBLE_EQ(controller->getParamNormalized(kVolume), 20.0 / 127);
+    ASSERT_TRUE(runUntil([&] { return api->isSyncReady() && !api->isBusy(); }));
+    runFor(2 * kSettleMs);
+    EXPECT_TRUE(handler.calls("restart").empty());
+    EXPECT_TRUE(handler.calls("perform").empty());
+    EXPECT_EQ(dirtyCalls(), 0u);
+}
+
 } // namespace host_end_to_end_test
