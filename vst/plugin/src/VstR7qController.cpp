@@ -443,10 +443,10 @@ tresult PLUGIN_API VstR7qController::getState(IBStream*)
 tresult PLUGIN_API VstR7qController::setComponentState(IBStream*)
 {
     // The host hands the controller the state its processor has just loaded into the editor: the parameters
-    // take the editor's values now. When that changed a value the host holds (the one it last read or was
-    // sent of an automatable parameter), the host is asked to read the values again once this call has
-    // returned (a host may hold, for the load, what its restartComponent waits for): a host that keeps its
-    // own copy of the values would otherwise send the ones from before the load back and overwrite the
+    // take the editor's values now. When that changed an automatable parameter's value from the one the host
+    // holds (the one it last read or was sent), the host is asked to read the values again once this call
+    // has returned (a host may hold, for the load, what its restartComponent waits for): a host that keeps
+    // its own copy of the values would otherwise send the ones from before the load back and overwrite the
     // loaded document. A load that left every value as the host holds it asks nothing: a host that answers a
     // restart by setting its state again then comes to rest after one round. The edit flag is the editor's
     // own mark, which the host is never told goes back to 0 (a save clears it too): it asks for no restart.

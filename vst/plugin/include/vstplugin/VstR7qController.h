@@ -12,7 +12,8 @@
 // observer callbacks come on the editor's threads; isSetVSTValue comes from the server on the processor's
 // forwarding thread; the timer ticks on the run loop's thread. The server pointer, the connecting flag and
 // the restart still to be asked are atomics; each parameter's lock guards its values; m_guiEventMutex
-// ("GuiEventLocker") guards the GUI event queue, and no host call is made while it is held. The parameter map
+// ("GuiEventLocker") guards the GUI event queue and m_unreadMutex the values a load changed that the host has
+// not read yet; no host call is made while either is held. The parameter map
 // and the observer list are made by initialize and emptied by terminate, after the observers are gone.
 //
 // Calls into the host: none is made from inside one of the host's own calls into the plug-in (a state handed
