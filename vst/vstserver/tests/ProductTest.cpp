@@ -291,6 +291,8 @@ TEST_F(ProductServer, TheStateJustTakenLoadsNothingAndKeepsTheUndoHistory)
     EXPECT_EQ(server->setLoadData(taken.data(), static_cast<std::uint32_t>(taken.size())), 0);
     EXPECT_EQ(get(50, 12, 0), 90);
     EXPECT_EQ(api->undoDepth(true), 0);
+    // The synchronisation the load started ends before the next test: a close then would ask to stop it.
+    EXPECT_TRUE(spinUntil([&] { return api->isSyncReady() && !api->isBusy(); }, 20000));
 }
 
 TEST_F(ProductServer, ADamagedStateIsRefusedWholeAndTheGoodOneAfterItLoads)
@@ -514,6 +516,8 @@ TEST_F(ProductServer, ALoadForgetsAModeChangeLeftUnansweredLongerThanTheWait)
     server->setLoadData(state.data(), static_cast<std::uint32_t>(state.size()));
     EXPECT_EQ(receive->getModeChangeCount(), 0);
     receive->setModeClock(nullptr);
+    // The synchronisation the load started ends before the next test: a close then would ask to stop it.
+    EXPECT_TRUE(spinUntil([&] { return api->isSyncReady() && !api->isBusy(); }, 20000));
 }
 
 TEST_F(ProductServer, OnlyTheStandaloneAsksToSaveAtCloseAndACancelKeepsTheWindow)
