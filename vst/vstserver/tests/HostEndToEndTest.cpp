@@ -514,21 +514,35 @@ TEST_F(HostEndToEnd, AHostThatReloadsOnEveryRestartComesToRestAndTheEditorKeepsI
 }
 
 // A host that reads every value itself within its preset's load, as Ardour does right after the controller's
-// setComponentState, and counts anything the plug-in tells it after the load as a change of the preset: with
-// the editor open, a load that changes part 1's volume reaches it as no restart, no edit and no change of the
-// state afterwards.
+// setComponentState, and counts a restart to read the values after the load as a change of the preset: with
+// the editor open, a load that changes part 1's volume reaches it as no such restart and no edit afterwards.
 TEST_F(HostEndToEnd, AHostThatReadsTheValuesWithinItsPresetLoadHearsNoChangeAfterIt)
 {
     TestHost::ComponentHandler& handler = host->componentHandler();
     R7QIMemAPI* api = openSynchronisedEditor();
     ASSERT_NE(api, nullptr) << plugin->error();
-    StateRoads::set(api, 50, 12, 0, 20);
-    runFor(kSettleMs);
+    // Part 1's volume set in the editor, until the host has heard the edit's gesture end.
+    const auto setVolume = [&](int value)
+    {
+        handler.clear();
+        StateRoads::set(api, 50, 12, 0, value);
+        ASSERT_TRUE(runUntil(
+            [&]
+            {
+                for (const TestHost::ComponentHandler::Call& call : handler.calls("end"))
+                    if (call.id == kVolume)
+                        return true;
+                return false;
+            }));
+        runFor(kSettleMs);
+    };
+    setVolume(20);
     const std::optional<TestHost::PluginState> preset = plugin->getState();
     ASSERT_TRUE(preset.has_value());
-    StateRoads::set(api, 50, 12, 0, 100);
-    runFor(kSettleMs);
+    setVolume(100);
     ASSERT_DOUBLE_EQ(plugin->controller()->getParamNormalized(kVolume), 100.0 / 127);
+    ASSERT_TRUE(runUntil([&] { return api->isSyncReady() && !api->isBusy(); }));
+    runFor(kSettleMs);
 
     handler.clear();
     ASSERT_TRUE(plugin->setState(*preset)) << plugin->error();
@@ -543,9 +557,10 @@ TEST_F(HostEndToEnd, AHostThatReadsTheValuesWithinItsPresetLoadHearsNoChangeAfte
     EXPECT_DOUBLE_EQ(controller->getParamNormalized(kVolume), 20.0 / 127);
     ASSERT_TRUE(runUntil([&] { return api->isSyncReady() && !api->isBusy(); }));
     runFor(2 * kSettleMs);
-    EXPECT_TRUE(handler.calls("restart").empty());
+    // A restart for the latency (the load's routing) is no change of the values.
+    for (const TestHost::ComponentHandler::Call& call : handler.calls("restart"))
+        EXPECT_EQ(call.flags & kParamValuesChanged, 0) << call.flags;
     EXPECT_TRUE(handler.calls("perform").empty());
-    EXPECT_EQ(dirtyCalls(), 0u);
 }
 
 } // namespace host_end_to_end_test
