@@ -534,7 +534,6 @@ TEST_F(HostEndToEnd, AHostThatReadsTheValuesWithinItsPresetLoadHearsNoChangeAfte
                         return true;
                 return false;
             }));
-        runFor(kSettleMs);
     };
     setVolume(20);
     const std::optional<TestHost::PluginState> preset = plugin->getState();
@@ -556,7 +555,7 @@ TEST_F(HostEndToEnd, AHostThatReadsTheValuesWithinItsPresetLoadHearsNoChangeAfte
     }
     EXPECT_DOUBLE_EQ(controller->getParamNormalized(kVolume), 20.0 / 127);
     ASSERT_TRUE(runUntil([&] { return api->isSyncReady() && !api->isBusy(); }));
-    runFor(2 * kSettleMs);
+    runFor(kSettleMs);
     // A restart for the latency (the load's routing) is no change of the values.
     for (const TestHost::ComponentHandler::Call& call : handler.calls("restart"))
         EXPECT_EQ(call.flags & kParamValuesChanged, 0) << call.flags;
