@@ -1,16 +1,17 @@
-// The load of one multi of an all-data file (.T5A) as the editor takes it, in its three steps: the list of
-// the file's multis, the check of the chosen one, and the load of the file's voices and multis. The file
-// holds four full user banks of voices and 16 multis and, behind them, 96 MB standing for the waveforms of a
-// full instrument, which the load leaves where they lie. The counters: each step's time, the three against
-// the wire time of the voices and multis the load takes (a bulk at 4096 bytes per 100 ms); and in a sanitizer
-// build the most heap a step takes beside the caller's bytes, as a share of the file's size (a copy of the
-// file would make it 1 or more).
+// The load of one multi of an all-data file (.T5A) as the editor takes it, in its four steps: the look at the
+// file (what a refusal would say), the list of the file's multis, the check of the chosen one, and the load
+// of the file's voices and multis. The file holds four full user banks of voices and 16 multis and, behind
+// them, 96 MB standing for the waveforms of a full instrument, which the load leaves where they lie. The
+// counters: each step's time, the three against the wire time of the voices and multis the load takes (a bulk
+// at 4096 bytes per 100 ms); and in a sanitizer build the most heap a step takes beside the caller's bytes,
+// as a share of the file's size (a copy of the file would make it 1 or more).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <list>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "contsrv/Server.h"
 #include "platform/testsupport/HeapMeter.h"
 #include "r7q/R7QAssistant.h"
+#include "r7q/StorageAssistant.h"
 #include "station/StationServer.h"
 
 namespace ConsoleAllDataBench
@@ -60,14 +62,21 @@ void loadOneMulti(benchmark::State& state)
     bytes.resize(bytes.size() + (96u << 20), 0x5A);
     const R7QRawData file(bytes.data(), static_cast<int>(bytes.size()));
 
-    double seconds[3] = {};
-    long long heap[3] = {-1, -1, -1};
+    double seconds[4] = {};
+    long long heap[4] = {-1, -1, -1, -1};
     bool whole = true;
     for (auto _ : state)
     {
         std::list<std::string> names;
         const std::pair<std::size_t, bool (*)(R7QAssistant&, const R7QRawData&, std::list<std::string>&)>
             steps[] = {
+                {3,
+                 [](R7QAssistant& p, const R7QRawData& f, std::list<std::string>&)
+                 {
+                     const std::span<const unsigned char> bytes(
+                         reinterpret_cast<const unsigned char*>(f.data), static_cast<std::size_t>(f.size));
+                     return p.storageAssistant()->inspectAllDataFile(bytes).sound();
+                 }},
                 {0, [](R7QAssistant& p, const R7QRawData& f, std::list<std::string>& n)
                  { return p.getSongListFromFileData(f, n) && n.size() == 16; }},
                 {1, [](R7QAssistant& p, const R7QRawData& f, std::list<std::string>&)
@@ -96,8 +105,8 @@ void loadOneMulti(benchmark::State& state)
     if (state.iterations() > 0)
     {
         const double n = static_cast<double>(state.iterations());
-        const char* names[3] = {"list", "check", "load"};
-        for (int i = 0; i < 3; ++i)
+        const char* names[4] = {"list", "check", "load", "look"};
+        for (int i = 0; i < 4; ++i)
         {
             state.counters[std::string(names[i]) + "_ms"] = seconds[i] / n * 1000;
             if (heap[i] >= 0)
@@ -105,7 +114,8 @@ void loadOneMulti(benchmark::State& state)
                     static_cast<double>(heap[i]) / static_cast<double>(bytes.size());
         }
         state.counters["file_bytes"] = static_cast<double>(bytes.size());
-        state.counters["of_wire_time"] = (seconds[0] + seconds[1] + seconds[2]) / n / wireSeconds(taken);
+        state.counters["of_wire_time"] =
+            (seconds[0] + seconds[1] + seconds[2] + seconds[3]) / n / wireSeconds(taken);
     }
 }
 BENCHMARK(loadOneMulti)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(roundsOf(3));

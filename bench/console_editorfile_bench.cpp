@@ -4,6 +4,7 @@
 // Then Open of a document whose user voice names many related files: a drum voice's 73 waveforms and the 256
 // an entry may name are loaded, 1,000 and 4,000 are refused by the look at the file before anything changes;
 // the time per name shows the cost growing no faster than the names.
+// And a host's save while a library's try stands, beside one without.
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
@@ -78,6 +79,74 @@ void saveAndLoad(benchmark::State& state)
     }
 }
 BENCHMARK(saveAndLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(roundsOf(3));
+
+// A host's save while a library tries a voice on part 1: the document as the person would keep it, with the
+// part put back as it was before the try for the write and the try again after it, beside the same save with
+// no try standing; and the hold the try's first step takes. Against a 16 ms frame of the GUI thread, on which
+// hosts take the state.
+void hostSaveDuringATry(benchmark::State& state)
+{
+    ConsoleBench::EditorProcess process;
+    R7QIMemAPI* api = process.api();
+    if (!api)
+    {
+        state.SkipWithError("no memory API");
+        return;
+    }
+    if (ConsoleBench::fillNormalUserBanks(api) != 4 * 128)
+    {
+        state.SkipWithError("the user banks did not fill");
+        return;
+    }
+    unsigned int msb = 0;
+    unsigned int lsb = 0;
+    if (api->MAPI_getVoiceMSBLSBFromBank(VoiceBank::kNormalPreset2, &msb, &lsb) != 0)
+    {
+        state.SkipWithError("no preset bank");
+        return;
+    }
+    double plain = 0;
+    double held = 0;
+    double hold = 0;
+    for (auto _ : state)
+    {
+        QByteArray file;
+        const auto start = std::chrono::steady_clock::now();
+        const bool saved = api->getKeptEditorFileData(file);
+        const auto holding = std::chrono::steady_clock::now();
+        api->holdBeforeTry(0);
+        const auto trying = std::chrono::steady_clock::now();
+        api->beginTrialStep();
+        (void)api->MAPI_voiceChange(0, msb, lsb, 20, false, false);
+        api->endTrialStep();
+        QByteArray kept;
+        const auto during = std::chrono::steady_clock::now();
+        const bool keptSaved = api->getKeptEditorFileData(kept);
+        const auto end = std::chrono::steady_clock::now();
+        api->releaseTry();
+        if (!saved || !keptSaved || kept.size() != file.size())
+        {
+            state.SkipWithError("the saves did not go through");
+            break;
+        }
+        plain += std::chrono::duration<double>(holding - start).count();
+        hold += std::chrono::duration<double>(trying - holding).count();
+        held += std::chrono::duration<double>(end - during).count();
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    if (state.iterations() > 0)
+    {
+        const double n = static_cast<double>(state.iterations());
+        state.counters["save_ms"] = plain / n * 1000;
+        state.counters["save_during_try_ms"] = held / n * 1000;
+        state.counters["hold_ms"] = hold / n * 1000;
+        state.counters["try_extra_of_frame"] = (held - plain) / n / 0.016;
+        state.counters["hold_of_frame"] = hold / n / 0.016;
+    }
+}
+BENCHMARK(hostSaveDuringATry)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(roundsOf(3));
 
 // The document with `count` related file names added to its first user-voice entry (its size, its chunk's
 // size and the chunk offsets after it made to agree); empty when the document has no user voice.

@@ -12,7 +12,10 @@
 //
 // BM_VoiceRecordWriteBank, BM_VoiceRecordReadBank: the voice record of a whole normal user bank (128 voices
 // of 1,676 bytes with their names, about 218 kB), written for the clipboard or a drag, and read back with
-// every check of the reader. BM_DragPicture: the picture of a drag of fifteen voice names.
+// every check of the reader. BM_DragPicture: the picture of a drag of fifteen voice names. BM_DragMove: one
+// move of the pointer during a drag the editor's own widgets carry (as inside a host's window), over the rows
+// of the bank view: the widget under the pointer found among the windows and its drag move handled (the drop
+// line moved).
 //
 // Each reports ms per operation (the GUI thread's processor time) and frame_ratio, its share of a 16 ms frame
 // (below 1: no visible pause).
@@ -21,13 +24,17 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QStringList>
 
 #include <cstdlib>
 #include <ctime>
 #include <memory>
 
+#include "library/InWindowDrag.h"
 #include "library/LibraryList.h"
 #include "library/LibraryVoice.h"
 #include "library/VoiceRecord.h"
@@ -332,5 +339,41 @@ void BM_DragPicture(benchmark::State& state)
     Report(state, seconds);
 }
 BENCHMARK(BM_DragPicture)->Unit(benchmark::kMillisecond);
+
+void BM_DragMove(benchmark::State& state)
+{
+    auto list = MakeList(-1);
+    Fill(*list);
+    list->allOpen();
+    list->setAcceptDrops(true);
+    QCoreApplication::processEvents();
+    const QPoint origin = list->mapToGlobal(QPoint(100, 40));
+    auto press = [&](QEvent::Type type, const QPoint& global, Qt::MouseButtons held)
+    {
+        QMouseEvent event(type, QPointF(list->mapFromGlobal(global)), QPointF(global),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(list.get(), &event);
+    };
+    auto* mime = new QMimeData;
+    mime->setData(QStringLiteral("application/x-tarnlow-bench"), QByteArray(1700, 'v'));
+    QPointer<InWindowDrag> drag =
+        InWindowDrag::start(list.get(), mime, LibraryVoice::dragPixmap({QStringLiteral("Piano 1")}),
+                            Qt::CopyAction | Qt::MoveAction, nullptr);
+    int row = 0;
+    double seconds = 0;
+    for (auto _ : state)
+    {
+        row = (row + 1) % 30;
+        const QPoint at = origin + QPoint(row % 7, 13 * row);
+        seconds += Timed([&] { press(QEvent::MouseMove, at, Qt::LeftButton); });
+    }
+    if (!drag || drag->target() != list.get())
+        state.SkipWithError("the list did not take the drag");
+    if (drag)
+        drag->cancel();
+    QCoreApplication::processEvents();
+    Report(state, seconds);
+}
+BENCHMARK(BM_DragMove)->Unit(benchmark::kMillisecond);
 
 } // namespace maineditor_library_bench

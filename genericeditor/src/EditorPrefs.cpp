@@ -211,7 +211,7 @@ int EditorIPrefsQuery::setProperty(int id, const QVariant& value)
     // The plug-in's host saves the recorded preferences with its project: a new value is news to it.
     if (changed && saved)
         if (auto* product = dynamic_cast<R7QIMemAPI*>(api))
-            product->noteSavedStateChange();
+            product->notePreferenceChange();
     return 0;
 }
 

@@ -338,10 +338,12 @@ int TDocuSaveLoad::DSL_load(QWidget* parentWidget, int argument)
         return kResultCancelled;
     }
     DSL_setWorkingDirectry(chosen);
-    // The filter decides the type; the file is the one chosen, whatever the case of its extension (file names
-    // are case-sensitive here).
+    // The name's extension, in any case, decides the type: a multi-part file typed under the editor files'
+    // filter is one. Only a name without an extension of a type leaves it to the filter. The file is the one
+    // chosen, whatever the case of its extension (file names are case-sensitive here).
     QString normalised = chosen;
-    const int type = DSL_appendExt(normalised, selectedFilter);
+    const int named = DSL_typeOfPath(chosen);
+    const int type = named >= 0 ? named : DSL_appendExt(normalised, selectedFilter);
     result = DSL_loadFile(parent, chosen, type, argument);
     if (result != kResultOk && changesForgotten)
     {

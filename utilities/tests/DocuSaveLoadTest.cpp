@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <ostream>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -894,6 +895,28 @@ TEST_F(Dialogue, LoadThroughTheSecondFilterImportsWithoutRenamingTheDocument)
     EXPECT_NE(document.name(), dir() + QStringLiteral("mine.T5E"));
     EXPECT_FALSE(document.saved);
     EXPECT_TRUE(document.dirty);
+}
+
+// The kind of a file chosen to load is its name's: a multi-part file typed under the editor files' filter
+// (the default) is loaded as one, and so on in either case; a name without an extension of a kind is the
+// filter's.
+TEST_F(Dialogue, LoadTakesTheKindFromTheNameAndFromTheFilterOnlyForANameWithoutOne)
+{
+    const std::tuple<const char*, QString, int> rows[] = {
+        {"multi.D7E", kEditorFilter, 1}, {"multi.d7e", kEditorFilter, 1}, {"all.t5a", kEditorFilter, 2},
+        {"song.T5E", kMultiFilter, 0},   {"noext", kMultiFilter, 1},      {"noext", kEditorFilter, 0},
+        {"song 0.5", kAllFilter, 2}};
+    for (const auto& [name, filter, type] : rows)
+    {
+        SCOPED_TRACE(name);
+        const QString path = dir() + QString::fromUtf8(name);
+        ASSERT_TRUE(writeFile(path, "bytes"));
+        document.loadedTypes.clear();
+        dialogs.fileAnswers.push_back({path, filter});
+        EXPECT_EQ(document.DSL_load(nullptr, 0), 0);
+        EXPECT_EQ(document.loadedTypes, std::vector<int>{type});
+        EXPECT_EQ(document.loaded, QByteArray("bytes"));
+    }
 }
 
 TEST_F(Dialogue, LoadOpensAChosenFileWhoseExtensionIsInLowerCase)

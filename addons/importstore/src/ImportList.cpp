@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "contsrv/Data.h"
 #include "importstore/Import.h"
 #include "importstore/ImportStoreAddOn.h"
 #include "importstore/ImportStoreEventFilters.h"
@@ -57,6 +58,11 @@ CLibraryList* makeList(QWidget* parent, const QString& title, bool multiSelect, 
     auto* list = new CLibraryList(parent, title, 135, Qt::AlignLeft | Qt::AlignVCenter, multiSelect,
                                   sortColumn, false, true);
     return list;
+}
+// A host's preset file (what the voice library's Save VST Preset writes): its header starts with "VST3".
+bool isHostPreset(const ContSrv::Data& file)
+{
+    return file.payloadSize() >= 4 && std::memcmp(file.payloadBytes(), "VST3", 4) == 0;
 }
 } // namespace ImportList_cpp
 
@@ -161,7 +167,13 @@ bool ImportList::makeListFromFile(const QString& path)
     std::map<unsigned int, std::string> entries;
     m_lastStatus = memApi->MAPI_getVoiceListFromFileData(path, *file, entries);
     if (m_lastStatus < 0)
+    {
+        if (isHostPreset(*file))
+            m_lastReason = QStringLiteral("It is a host preset of a voice (as the voice library's Save VST "
+                                          "Preset writes one), not a voice "
+                                          "file: load it from the host's preset menu.");
         return false;
+    }
 
     for (const auto& [content, text] : entries)
     {

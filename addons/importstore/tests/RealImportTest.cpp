@@ -20,6 +20,8 @@
 #include "platform/com/InterfaceIds.h"
 #include "r7q/R7QAssistant.h"
 #include "station/StationServer.h"
+#include "vst3lite/PresetFile.h"
+#include "vst3lite/Streams.h"
 
 namespace RealImportTest
 {
@@ -193,6 +195,43 @@ TEST_F(RealImport, DamagedAndForeignFilesAreNamedAndChangeNothing)
     api->MAPI_getVoiceList(after);
     EXPECT_EQ(after, before);
     EXPECT_EQ(api->MAPI_getIndParam(219, 1, 0, false, nullptr), edited);
+}
+
+// A host preset of a user voice, laid out as the voice library's Save VST Preset writes one: the preset
+// header, the controller state (kind 2, bank 9, number 4, three data bytes), the meta information, the list.
+QByteArray hostPresetOfAUserVoice()
+{
+    using namespace Steinberg;
+    using namespace Steinberg::Vst;
+    auto stream = IPtr<MemoryStream>::adopt(new MemoryStream);
+    PresetFile preset(stream);
+    preset.setClassID(FUID(0x659A6D1C, 0xD0FE46A0, 0xBE55A481, 0xBE5E591F));
+    PresetFile::Entry entry{};
+    IBStreamer out(preset.getStream(), kLittleEndian);
+    const bool written = preset.writeHeader() && preset.beginChunk(entry, kControllerState) &&
+                         out.writeInt32(2) && out.writeInt32(9) && out.writeInt32(4) && out.writeInt32(3) &&
+                         out.writeInt8('x') && out.writeInt8('y') && out.writeInt8('z') &&
+                         preset.endChunk(entry) && preset.writeMetaInfo("<MetaInfo/>") &&
+                         preset.writeChunkList();
+    EXPECT_TRUE(written);
+    return QByteArray(stream->getData(), static_cast<qsizetype>(stream->getSize()));
+}
+
+// File > Import of a host preset (what Save VST Preset writes): refused in words that say what it is and
+// where it is loaded, not as a fault with a code.
+TEST_F(RealImport, AHostPresetIsRefusedAsOneToLoadFromTheHostsPresetMenu)
+{
+    const QString path = write(QStringLiteral("Lib Two.vstpreset"), hostPresetOfAUserVoice());
+    EXPECT_FALSE(window->openFile(path));
+    ASSERT_EQ(seam.messages.size(), 1);
+    EXPECT_EQ(
+        seam.messages[0],
+        QStringLiteral("The file \"Lib Two.vstpreset\" could not be read as a voice file.\n\n%1\n\nIt is a "
+                       "host preset of a voice (as the voice library's Save VST Preset writes one), not a "
+                       "voice file: load it from the host's preset menu.")
+            .arg(path));
+    EXPECT_TRUE(window->importList()->getVoiceProgramList(ImportList::bankView).isEmpty());
+    EXPECT_TRUE(window->lblFileName->text().isEmpty());
 }
 
 TEST_F(RealImport, AFileCutInItsVoiceDataListsButItsLostVoicesAreNotImported)

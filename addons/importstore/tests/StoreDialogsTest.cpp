@@ -141,7 +141,7 @@ TEST_F(StoreDialogs, ARefusedVoiceStoreKeepsTheEditMarksAndTheUndoHistoryAndSays
     EXPECT_TRUE(api->events("set 219").empty());
     EXPECT_TRUE(api->events("flushUndoBuffers").empty());
     ASSERT_EQ(seam.messages.size(), 1);
-    EXPECT_TRUE(seam.messages[0].endsWith(QStringLiteral("\n\nerror code:0xffffffff80000008")))
+    EXPECT_TRUE(seam.messages[0].endsWith(QStringLiteral("\n\nerror code:0x80000008")))
         << seam.messages[0].toStdString();
     EXPECT_TRUE(QApplication::overrideCursor() == nullptr);
 }

@@ -73,6 +73,7 @@ protected slots:
     void updateSF();
 
 protected:
+    int triedPart() const override { return part; }
     void createCategoryList() override;
     void createBankList() override;
 

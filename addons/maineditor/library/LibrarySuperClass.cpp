@@ -30,6 +30,8 @@ LibrarySuperClass::LibrarySuperClass(QWidget* parent, MainEditorIEditorExtension
 
     slideBlocker = new QWidget(this);
     slideBlocker->setGeometry(rect());
+    // It only takes the clicks (it draws nothing): the words of the controls under it stay in sight.
+    slideBlocker->setProperty(NS_Widgets::kDimmingOverlayProperty, true);
     slideBlocker->hide();
 
     searchWord->installEventFilter(this);
@@ -129,11 +131,16 @@ void LibrarySuperClass::cancelClose()
     // out, auditioning a choice the user has just cancelled.
     dropHeldCommit();
     m_tried = false;
+    if (memAPI)
+        memAPI->releaseTry();
     slideOut();
 }
 
 LibrarySuperClass::TrialStep::TrialStep(LibrarySuperClass& panel) : m_api(panel.memAPI)
 {
+    // Until the tries are kept or taken back, the host saves the part as it is before the first of them.
+    if (m_api && !panel.m_tried)
+        m_api->holdBeforeTry(panel.triedPart());
     panel.m_tried = true;
     if (m_api)
         m_api->beginTrialStep();
@@ -154,6 +161,8 @@ void LibrarySuperClass::keepTries()
                                        memAPI->MAPI_dirtyAllFlags(nullptr), IMemAPI::ePostUpdate);
         memAPI->noteSavedStateChange();
     }
+    if (memAPI)
+        memAPI->releaseTry();
     m_tried = false;
 }
 

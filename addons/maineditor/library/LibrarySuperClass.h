@@ -107,6 +107,8 @@ protected:
         R7QIMemAPI* const m_api;
     };
     void keepTries();
+    // The part the panel's tries stand on (-1 when none).
+    virtual int triedPart() const { return -1; }
 
 private:
     // Closes the panel directly (without a main window) or covers it and asks the main window to slide it

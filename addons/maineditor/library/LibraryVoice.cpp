@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QDrag>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPalette>
 #include <QPixmap>
 #include <QTimer>
@@ -16,6 +17,7 @@
 #include "memapi/HostInterfaces.h"
 #include "platform/appserver/ForeignWindowWrapper.h"
 #include "r7q/R7QIMemAPI.h"
+#include "utilities/AutoAdjustMessageBox.h"
 #include "utilities/FontAdjust.h"
 #include "widgets/Express.h"
 #include "widgets/NameEditor.h"
@@ -121,6 +123,8 @@ LibraryVoice::LibraryVoice(QWidget* parent, MainEditorIEditorExtensions* mainEdi
     bankList->itemDragHook = itemDragCallback;
     bankList->folderDropHook = folderDropCallback;
     bankList->itemDropHook = itemDropCallback;
+    // Without it no drag reaches the hooks above.
+    bankList->setAcceptDrops(true);
     connect(categoryList, SIGNAL(toggled(int, bool)), this, SLOT(favoriteChangeCategory(int, bool)));
     connect(bankList, SIGNAL(toggled(int, bool)), this, SLOT(favoriteChangeBank(int, bool)));
 }
@@ -591,9 +595,17 @@ void LibraryVoice::nameEditorAccept()
             memAPI->MAPI_getVoiceMSBLSBFromBank(voice.bank, &msb, &lsb) == 0 &&
             memAPI->MAPI_getVoiceName(voice.bank, voice.number, &entry) == 0)
         {
-            (void)memAPI->MAPI_voiceChange(part, msb, lsb, voice.number, true, false);
-            (void)memAPI->MAPI_setStringParam(kVoiceCommon, kName, static_cast<short>(part),
-                                              nameEditor->text());
+            // The part takes the renamed voice as a try, which Cancel takes back like any other; the name
+            // stored into the slot below stands either way.
+            sending = true;
+            {
+                const TrialStep trial(*this);
+                (void)memAPI->MAPI_voiceChange(part, msb, lsb, voice.number, true, false);
+                (void)memAPI->MAPI_setStringParam(kVoiceCommon, kName, static_cast<short>(part),
+                                                  nameEditor->text());
+            }
+            sending = false;
+            auditioned = true;
             const auto bank = static_cast<VoiceBank::Bank>(voice.bank);
             if (memAPI->MAPI_isVoiceMode())
                 (void)memAPI->MAPI_storeVoice(bank, int(voice.number));
@@ -673,12 +685,41 @@ void LibraryVoice::doSaveVSTPreset()
     const QList<VoiceProgram>* programs = currentPrograms();
     if (selected.isEmpty() || !programs || !memAPI)
         return;
+    // What was written, and where, is said: the files are the host's presets, which its preset menu loads.
+    QStringList written;
+    int failed = 0;
     for (int index : selected)
     {
         if (index < 0 || index >= programs->size())
             continue;
         const VoiceProgram voice = programs->at(index);
-        if (VoiceLibraryLists::isPresetFileBank(voice.bank))
-            memAPI->MAPI_writeUserBankToVST(static_cast<VoiceBank::Bank>(voice.bank), int(voice.number));
+        if (!VoiceLibraryLists::isPresetFileBank(voice.bank))
+            continue;
+        const QString path = memAPI->MAPI_saveUserBankAsHostPreset(static_cast<VoiceBank::Bank>(voice.bank),
+                                                                   int(voice.number));
+        if (path.isEmpty())
+            ++failed;
+        else
+            written.append(path);
     }
+    if (written.isEmpty() && failed == 0)
+        return;
+    QString text;
+    if (!written.isEmpty())
+        text = (written.size() == 1
+                    ? QStringLiteral("Saved the voice as a host preset:\n%1\n\nLoad it from the "
+                                     "host's preset menu.")
+                    : QStringLiteral("Saved %1 voices as host presets:\n%2\n\nLoad them from the "
+                                     "host's preset menu.")
+                          .arg(written.size()))
+                   .arg(written.join(QLatin1Char('\n')));
+    if (failed > 0)
+    {
+        if (!text.isEmpty())
+            text += QStringLiteral("\n\n");
+        text += failed == 1 ? QStringLiteral("A voice could not be saved as a host preset.")
+                            : QStringLiteral("%1 voices could not be saved as host presets.").arg(failed);
+    }
+    NS_Utilities::showMessageBox(written.isEmpty() ? QMessageBox::Warning : QMessageBox::Information, this,
+                                 QStringLiteral("Save VST Preset"), text);
 }

@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -32,7 +33,6 @@
 
 class CLibraryList;
 class CNameEditor;
-class QDrag;
 class QLabel;
 class QMimeData;
 class QPixmap;
@@ -146,7 +146,18 @@ public:
     QList<VoiceProgram> categoryPrograms;
     QList<VoiceProgram> bankPrograms;
     QPointer<CNameEditor> nameEditor;
-    QPointer<QDrag> drag;
+    // The drag that runs: a QDrag, or an InWindowDrag (library/InWindowDrag.h).
+    QPointer<QObject> drag;
+    // Who carries a drag: the window system (QDrag), the editor's own widgets (InWindowDrag), or, by
+    // default, the editor's own widgets while a window of the editor lies inside another program's window
+    // (a host's), where the window system's drag cannot find the editor's widgets.
+    enum class DragRoad : std::uint8_t
+    {
+        automatic,
+        windowSystem,
+        editorWidgets
+    };
+    DragRoad dragRoad = DragRoad::automatic;
     // The lit OK button, shown for 200 ms when the panel follows another part after an audition.
     QLabel* okFlash = nullptr;
 
@@ -183,6 +194,7 @@ protected slots:
     void voiceChangeRequest();
 
 protected:
+    int triedPart() const override { return part; }
     void createCategoryList() override;
     void createBankList() override;
     void closeEvent(QCloseEvent* event) override;

@@ -61,6 +61,7 @@ protected slots:
     void updateOnlineState(int) override {}
 
 protected:
+    int triedPart() const override { return part; }
     void createCategoryList() override;
     void createBankList() override;
 

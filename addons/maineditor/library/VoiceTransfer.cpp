@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "library/InWindowDrag.h"
 #include "library/LibraryList.h"
 #include "library/LibraryVoice.h"
 #include "library/VoiceRecord.h"
@@ -277,22 +278,35 @@ QPixmap LibraryVoice::dragPixmap(const QStringList& names)
 
 void LibraryVoice::dragVoice()
 {
-    if (drag || (nameEditor && nameEditor->isVisible()))
+    if (drag || (nameEditor && nameEditor->isVisible()) || !listView)
         return;
     QMimeData* mime = nullptr;
     QStringList names;
     if (createMimeData(&mime, &names) <= 0 || !mime)
         return;
+    const bool ownWidgets = dragRoad == DragRoad::editorWidgets ||
+                            (dragRoad == DragRoad::automatic && InWindowDrag::anyWindowInsideForeignWindow());
+    if (ownWidgets)
+    {
+        // It runs on after this returns; the list is its source and ends it with itself.
+        QPointer<CLibraryList> list = listView;
+        drag = InWindowDrag::start(listView, mime, dragPixmap(names), Qt::CopyAction | Qt::MoveAction,
+                                   [list](Qt::DropAction result)
+                                   {
+                                       if (result == Qt::IgnoreAction && list)
+                                           list->cursorCommit();
+                                   });
+        return;
+    }
     auto* run = new QDrag(this);
     drag = run;
     run->setMimeData(mime);
     run->setPixmap(dragPixmap(names));
     const Qt::DropAction result = run->exec(Qt::CopyAction | Qt::MoveAction);
+    // Qt deletes the drag itself once the window system is through with it, which may be after exec.
+    drag = nullptr;
     if (result == Qt::IgnoreAction && listView)
         listView->cursorCommit();
-    if (drag)
-        drag->deleteLater();
-    drag = nullptr;
 }
 
 // --- drops ------------------------------------------------------------------------------------------------

@@ -27,10 +27,12 @@
 #include "contsrv/Work.h"
 #include "devicelink/SynchronousBulkSender.h"
 #include "jobs/JobTools.h"
+#include "library/InWindowDrag.h"
 #include "library/LibraryList.h"
 #include "library/LibraryVoice.h"
 #include "library/VoiceRecord.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
+#include "mixer/MixerPartBarBase.h"
 #include "platform/midi/MidiLoopback.h"
 #include "r7q/R7QAssistant.h"
 #include "r7q/R7QIMemAPI.h"
@@ -315,6 +317,77 @@ TEST_F(LibraryVoiceRoadTest, PicturesOfBothViews)
         for (int x = rows.left(); x < rows.right() && !varied; ++x)
             varied = picture.pixel(x, y) != first;
     EXPECT_TRUE(varied);
+}
+
+// The pointer as the window system reports it while the left button is down: every event reaches the list
+// that was pressed, wherever the pointer is.
+void pointer(CLibraryList* list, QEvent::Type type, const QPoint& global)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(list->mapFromGlobal(global)), QPointF(global),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(list, &event);
+}
+
+TEST_F(LibraryVoiceRoadTest, APresetVoiceDraggedByTheEditorsOwnWidgetsOntoPartThreeIsATryThatOkKeeps)
+{
+    LibraryVoice* library = openBankView(harness, 0);
+    ASSERT_NE(library, nullptr);
+    library->dragRoad = LibraryVoice::DragRoad::editorWidgets;
+    CLibraryList* list = library->bankList;
+    const int row = int(library->bankPrograms.indexOf(LibraryVoice::VoiceProgram{2, 0}));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(list->item(row)->name.section(QLatin1Char(':'), -1), QStringLiteral("Pr3 Voice 001"));
+    MixerPartBarBase* strip = nullptr;
+    for (MixerPartBarBase* bar : dynamic_cast<QWidget*>(harness.window())->findChildren<MixerPartBarBase*>())
+        if (bar->part() == 2 && bar->isVisible())
+            strip = bar;
+    ASSERT_NE(strip, nullptr) << "part 3's strip shows beside the library";
+
+    list->moveCursor(row + 1);
+    list->setScrollOffset(list->getItemLine(row));
+    list->selectItems({row});
+    harness.settle();
+    const QPoint from = list->mapToGlobal(list->getLineRect(list->getItemLine(row)).center());
+    pointer(list, QEvent::MouseButtonPress, from);
+    pointer(list, QEvent::MouseMove, from + QPoint(0, 20));
+    auto* drag = qobject_cast<InWindowDrag*>(library->drag.data());
+    ASSERT_NE(drag, nullptr);
+    // A place of the strip that nothing of the window covers (the page area lies over part of the mixer).
+    QPoint onto(-1, -1);
+    QWidget* top = strip->window();
+    for (int y = 2; y < strip->height() && onto.x() < 0; y += 4)
+        for (int x = 2; x < strip->width() && onto.x() < 0; x += 4)
+        {
+            const QPoint global = strip->mapToGlobal(QPoint(x, y));
+            QWidget* under = top->childAt(top->mapFromGlobal(global));
+            if (under == strip || strip->isAncestorOf(under))
+                onto = global;
+        }
+    ASSERT_GE(onto.x(), 0) << "part 3's strip shows";
+    pointer(list, QEvent::MouseMove, onto);
+    EXPECT_EQ(drag->target(), strip);
+    EXPECT_FALSE(strip->dropHighlight()->isHidden()) << "the strip shows its drop frame";
+    pointer(list, QEvent::MouseButtonRelease, onto);
+    harness.settle();
+    EXPECT_EQ(library->drag, nullptr);
+    EXPECT_TRUE(strip->dropHighlight()->isHidden());
+
+    // A try on part 3: the library follows the part the voice was dropped on.
+    EXPECT_EQ(library->part, 2);
+    EXPECT_TRUE(library->auditioned);
+    QElapsedTimer clock;
+    clock.start();
+    while ((param(api, 48, 2, 2) != 2 || param(api, 48, 3, 2) != 0) && clock.elapsed() < 2000)
+        harness.settle();
+    EXPECT_EQ(param(api, 48, 1, 2), 63);
+    EXPECT_EQ(param(api, 48, 2, 2), 2);
+    EXPECT_EQ(param(api, 48, 3, 2), 0);
+    library->decideClose();
+    harness.settle();
+    EXPECT_EQ(param(api, 48, 1, 2), 63);
+    EXPECT_EQ(param(api, 48, 2, 2), 2);
+    EXPECT_EQ(param(api, 48, 3, 2), 0);
 }
 
 TEST_F(LibraryVoiceRoadTest, AUserVoiceRenamedByABulkFromTheInstrumentShowsItsNewNameAfterRefresh)

@@ -3,11 +3,14 @@
 // voice, favourites, renaming, preset saving; and without a memory API.
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMetaObject>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <tuple>
 #include <vector>
@@ -17,6 +20,8 @@
 #include "platform/appserver/AppServer.h"
 #include "r7q/R7QIMemAPI.h"
 #include "r7q/R7QQObject.h"
+#include "utilities/AutoAdjustMessageBox.h"
+#include "widgets/Captions.h"
 #include "widgets/NameEditor.h"
 #include "widgets/OnOffButton.h"
 
@@ -57,9 +62,14 @@ public:
         stores.emplace_back(part, int(bank), number);
         return R7QIMemAPI::MAPI_storeMixVoice(part, bank, number);
     }
-    void MAPI_writeUserBankToVST(VoiceBank::Bank bank, int number) override
+    // The host's preset road: each voice asked for is recorded, and answered with the file written, or with
+    // nothing when the voice is the one set to fail.
+    QString MAPI_saveUserBankAsHostPreset(VoiceBank::Bank bank, int number) override
     {
         presets.emplace_back(int(bank), number);
+        if (std::pair<int, int>(int(bank), number) == failingPreset)
+            return QString();
+        return QStringLiteral("/home/u/.vst3/presets/Voice %1-%2.vstpreset").arg(int(bank)).arg(number);
     }
     void set(short element, short param, short channel, int value)
     {
@@ -75,6 +85,24 @@ public:
     int undoFlushes = 0;
     std::vector<std::tuple<int, int, int>> stores;
     std::vector<std::pair<int, int>> presets;
+    std::pair<int, int> failingPreset{-1, -1};
+};
+
+// The boxes shown, by title and text, each answered OK.
+class RecordingSeam final : public NS_Utilities::DialogSeam
+{
+public:
+    RecordingSeam() : m_former(NS_Utilities::setDialogSeam(this)) {}
+    ~RecordingSeam() override { NS_Utilities::setDialogSeam(m_former); }
+    int execMessageBox(QMessageBox& box) override
+    {
+        boxes.emplace_back(box.windowTitle(), box.text());
+        return QMessageBox::Ok;
+    }
+    std::vector<std::pair<QString, QString>> boxes;
+
+private:
+    NS_Utilities::DialogSeam* m_former;
 };
 
 // The panel's retry timer, fired by the test.
@@ -336,6 +364,41 @@ TEST_F(LibraryVoiceTest, AnotherTargetKeepsThePreviousPartsVoiceAndLightsOk)
     EXPECT_EQ(api->changes.size(), 1u) << "part 5 was not auditioned: nothing to restore";
 }
 
+// What the plug-in's host saves while the tries stand is the part as it was before the first of them; the
+// save leaves the try on the part. Once the tries are kept (OK, another part targeted) or taken back (Cancel)
+// the host saves the document as it is.
+TEST_F(LibraryVoiceTest, TheHostSavesThePartAsBeforeTheTriesUntilTheyAreKeptOrTakenBack)
+{
+    const std::function<void(LibraryVoice&)> ends[] = {
+        [](LibraryVoice& p) { p.decideClose(); },
+        [](LibraryVoice& p) { p.cancelClose(); },
+        [](LibraryVoice& p) { p.setPart(4); },
+    };
+    for (const auto& end : ends)
+    {
+        setVoice(2, 63, 0, 10);
+        panel->setPart(2);
+        bankView();
+        QByteArray before;
+        ASSERT_TRUE(api->getR7QEditorFileData(before));
+        commit(bankRow(8, 5));
+        commit(bankRow(8, 6));
+        ASSERT_EQ(voiceOf(2), std::make_tuple(63, 8, 6));
+        QByteArray saved;
+        ASSERT_TRUE(api->getKeptEditorFileData(saved));
+        EXPECT_EQ(saved, before) << "the host saved the tried voice";
+        EXPECT_EQ(voiceOf(2), std::make_tuple(63, 8, 6)) << "the save took the try away";
+
+        end(*panel);
+        EXPECT_FALSE(api->holdsTry());
+        QByteArray now;
+        ASSERT_TRUE(api->getR7QEditorFileData(now));
+        ASSERT_TRUE(api->getKeptEditorFileData(saved));
+        EXPECT_EQ(saved, now);
+        panel->cancelClose();
+    }
+}
+
 TEST_F(LibraryVoiceTest, RebuildsPutTheCursorOnThePartsVoice)
 {
     setVoice(2, 63, 8, 5);
@@ -417,6 +480,92 @@ TEST_F(LibraryVoiceTest, ARenamedUserVoiceIsStoredAndKeepsItsRow)
     EXPECT_FALSE(panel->slideBlocker->isVisible());
 }
 
+// A rename gives the part the renamed voice as a try: Cancel gives the part back the voice it had before the
+// library opened, OK keeps the renamed one; the new name stands in its slot either way and marks the
+// document.
+TEST_F(LibraryVoiceTest, ARenameIsATryOnThePartThatCancelTakesBackAndOkKeepsWhileTheNameStands)
+{
+    struct Case
+    {
+        const char* ending;
+        bool keep;
+    };
+    for (const Case& c : {Case{"Cancel", false}, Case{"OK", true}})
+    {
+        // Part 3 plays "Normal Preset 1" voice 10, edited; the document saved.
+        setVoice(2, 63, 0, 10);
+        api->set(219, 4, 2, 1);
+        api->set(219, 5, 0, 0);
+        ASSERT_FALSE(api->editorObject()->documentModified()) << c.ending;
+        panel->setPart(2);
+        panel->show();
+        bankView();
+        panel->doRename(bankRow(8, 2));
+        ASSERT_NE(panel->nameEditor, nullptr);
+        panel->nameEditor->NS_Utilities::CCustomLineEdit::setText(QStringLiteral("Lib Two"));
+        QMetaObject::invokeMethod(panel, "nameEditorAccept");
+        EXPECT_EQ(voiceOf(2), std::make_tuple(63, 8, 2)) << c.ending;
+        QString partName;
+        (void)api->MAPI_getStringParam(61, 1, 2, partName);
+        EXPECT_EQ(partName.trimmed(), QStringLiteral("Lib Two")) << c.ending;
+        EXPECT_TRUE(api->editorObject()->documentModified()) << "the stored name marks the document";
+
+        if (c.keep)
+            panel->decideClose();
+        else
+            panel->cancelClose();
+        EXPECT_EQ(voiceOf(2), c.keep ? std::make_tuple(63, 8, 2) : std::make_tuple(63, 0, 10)) << c.ending;
+        if (!c.keep)
+            EXPECT_EQ(api->get(219, 4, 2), 1) << "the part's edit mark as it was";
+        QString slot;
+        ASSERT_EQ(api->MAPI_getVoiceName(8, 2, &slot), 0);
+        EXPECT_EQ(VoiceLibraryLists::splitEntry(slot).name, QStringLiteral("Lib Two")) << c.ending;
+        EXPECT_TRUE(api->editorObject()->documentModified()) << c.ending;
+        EXPECT_EQ(panel->part, -1);
+        api->changes.clear();
+        api->stores.clear();
+    }
+}
+
+// The words of the view switches, the favourites switch and the search field stay while the rename field is
+// open: the panel's picture in each caption's box is the same as before the field opened.
+TEST_F(LibraryVoiceTest, TheSwitchesKeepTheirWordsWhileTheRenameFieldIsOpen)
+{
+    panel->setPart(2);
+    panel->show();
+    bankView();
+    settle();
+    const NS_Widgets::CCaptionLayer* layer = NS_Widgets::CCaptionLayer::of(panel);
+    ASSERT_NE(layer, nullptr);
+    const QImage before = panel->grab().toImage();
+    panel->doRename(bankRow(8, 2));
+    ASSERT_TRUE(panel->nameEditor && panel->nameEditor->isVisible());
+    ASSERT_TRUE(panel->slideBlocker->isVisible());
+    settle();
+    const QImage open = panel->grab().toImage();
+    const QList<NS_Widgets::CCaptionLayer::Placed> placed = layer->placed();
+    for (const auto& [control, words] : {std::pair<QWidget*, const char*>{panel->buttonCategory, "CATEGORY"},
+                                         {panel->buttonBank, "BANK"},
+                                         {panel->buttonFavorite, "FAVORITES"},
+                                         {panel->searchWord, "SEARCH"}})
+    {
+        const auto caption =
+            std::find_if(placed.cbegin(), placed.cend(), [&](const auto& p) { return p.target == control; });
+        ASSERT_NE(caption, placed.cend()) << words;
+        EXPECT_EQ(caption->text, QString::fromLatin1(words));
+        EXPECT_TRUE(NS_Widgets::CCaptionLayer::isShown(*caption, panel)) << words;
+        EXPECT_EQ(open.copy(caption->box), before.copy(caption->box)) << words << " reads as before";
+        // And the box holds drawn words, not the bare ground.
+        const QImage box = open.copy(caption->box);
+        bool inked = false;
+        for (int y = 0; y < box.height() && !inked; ++y)
+            for (int x = 0; x < box.width() && !inked; ++x)
+                inked = box.pixel(x, y) != box.pixel(0, 0);
+        EXPECT_TRUE(inked) << words;
+    }
+    QMetaObject::invokeMethod(panel, "nameEditorAbort");
+}
+
 TEST_F(LibraryVoiceTest, PresetVoicesAreNeitherRenamedNorStored)
 {
     panel->setPart(2);
@@ -439,6 +588,7 @@ TEST_F(LibraryVoiceTest, PresetVoicesAreNeitherRenamedNorStored)
 
 TEST_F(LibraryVoiceTest, PresetsAreSavedForUserBankRowsOnly)
 {
+    RecordingSeam seam;
     panel->setPart(2);
     bankView();
     const int user = bankRow(9, 2);
@@ -455,6 +605,51 @@ TEST_F(LibraryVoiceTest, PresetsAreSavedForUserBankRowsOnly)
     EXPECT_FALSE(panel->canSaveVSTPreset());
     panel->bankList->release();
     EXPECT_FALSE(panel->canSaveVSTPreset()) << "nothing selected";
+}
+
+// Save VST Preset says what it wrote and where, and that the host's preset menu loads it; a voice that could
+// not be saved is said as well.
+TEST_F(LibraryVoiceTest, SaveVstPresetSaysWhatItWroteAndWhere)
+{
+    RecordingSeam seam;
+    panel->setPart(2);
+    bankView();
+    const int first = bankRow(9, 2);
+    const int second = bankRow(9, 3);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    panel->bankList->allOpen();
+    const std::pair<std::vector<int>, QString> rows[] = {
+        {{first},
+         QStringLiteral(
+             "Saved the voice as a host preset:\n/home/u/.vst3/presets/Voice 9-2.vstpreset\n\nLoad "
+             "it from the host's preset menu.")},
+        {{first, second},
+         QStringLiteral("Saved 2 voices as host presets:\n/home/u/.vst3/presets/Voice 9-2.vstpreset\n/home/u/"
+                        ".vst3/presets/Voice 9-3.vstpreset\n\nLoad them from the host's preset menu.")}};
+    for (const auto& [selection, words] : rows)
+    {
+        panel->bankList->selectItems(QList<int>(selection.begin(), selection.end()));
+        seam.boxes.clear();
+        panel->doSaveVSTPreset();
+        ASSERT_EQ(seam.boxes.size(), 1u);
+        EXPECT_EQ(seam.boxes[0].first, QStringLiteral("Save VST Preset"));
+        EXPECT_EQ(seam.boxes[0].second, words);
+    }
+
+    api->failingPreset = {9, 3};
+    seam.boxes.clear();
+    panel->doSaveVSTPreset();
+    ASSERT_EQ(seam.boxes.size(), 1u);
+    EXPECT_EQ(
+        seam.boxes[0].second,
+        QStringLiteral("Saved the voice as a host preset:\n/home/u/.vst3/presets/Voice 9-2.vstpreset\n\nLoad "
+                       "it from the host's preset menu.\n\nA voice could not be saved as a host preset."));
+    panel->bankList->selectItems({second});
+    seam.boxes.clear();
+    panel->doSaveVSTPreset();
+    ASSERT_EQ(seam.boxes.size(), 1u);
+    EXPECT_EQ(seam.boxes[0].second, QStringLiteral("A voice could not be saved as a host preset."));
 }
 
 TEST_F(LibraryVoiceTest, ClosingSwitchesTheFavouritesFilterOff)

@@ -5,16 +5,21 @@
 #include <QDrag>
 #include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMetaObject>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPixmap>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <tuple>
 #include <vector>
 
+#include "library/InWindowDrag.h"
 #include "library/LibraryList.h"
 #include "library/LibraryVoice.h"
 #include "library/VoiceRecord.h"
@@ -659,6 +664,208 @@ TEST_F(VoiceTransferTest, ADragThatEndsOnNoReceiverAuditionsTheCursorRow)
     EXPECT_EQ(panel->drag, nullptr);
     ASSERT_FALSE(api->changes.empty());
     EXPECT_EQ(api->changes.back(), (TransferMemAPI::Change{2, 63, 9, 12}));
+}
+
+// --- a drag carried by the editor's own widgets (the road of an editor inside a host's window)
+// -------------------------------------------------------------------------------------------------
+
+// A window of the editor that takes drops and notes what reaches it, as "enter", "move", "leave", "drop".
+class DropSite : public QWidget
+{
+public:
+    DropSite()
+    {
+        setAcceptDrops(true);
+        resize(200, 100);
+    }
+    std::vector<std::string> seen;
+    QByteArray dropped;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override
+    {
+        seen.emplace_back("enter");
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    }
+    void dragMoveEvent(QDragMoveEvent* event) override
+    {
+        // The answer of the enter stands unless a move changes it.
+        seen.emplace_back(event->isAccepted() ? "move" : "move refused before");
+    }
+    void dragLeaveEvent(QDragLeaveEvent*) override { seen.emplace_back("leave"); }
+    void dropEvent(QDropEvent* event) override
+    {
+        seen.emplace_back("drop");
+        dropped = event->mimeData()->data(VoiceRecord::mimeType());
+        event->acceptProposedAction();
+    }
+};
+
+class OwnWidgetsDragTest : public VoiceTransferTest
+{
+protected:
+    void SetUp() override
+    {
+        VoiceTransferTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        panel->dragRoad = LibraryVoice::DragRoad::editorWidgets;
+        panel->move(0, 0);
+        panel->show();
+        settle();
+        bank()->allOpen();
+        bank()->setScrollOffset(bank()->getItemLine(row(8, 0)) - 1);
+        settle();
+    }
+    void TearDown() override
+    {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        if (panel && panel->drag)
+            QCoreApplication::sendEvent(bank(), &escape);
+        VoiceTransferTest::TearDown();
+    }
+    // Where a row of the bank list lies on the screen.
+    QPoint rowAt(int bankIndex, int number) const
+    {
+        const int line = bank()->getItemLine(row(bankIndex, number));
+        return bank()->mapToGlobal(bank()->getLineRect(line).center());
+    }
+    // The pointer as the window system reports it while the left button is down: the press, every move and
+    // the release reach the widget that was pressed, wherever the pointer is.
+    void mouse(QEvent::Type type, const QPoint& global)
+    {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, QPointF(bank()->mapFromGlobal(global)), QPointF(global),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(bank(), &event);
+    }
+    // Presses on a selected row and moves far enough to start the drag; answers the drag.
+    InWindowDrag* startOn(int bankIndex, int number)
+    {
+        bank()->selectItems({row(bankIndex, number)});
+        const QPoint from = rowAt(bankIndex, number);
+        mouse(QEvent::MouseButtonPress, from);
+        mouse(QEvent::MouseMove, from + QPoint(0, 20));
+        return qobject_cast<InWindowDrag*>(panel->drag.data());
+    }
+    QStringList names(int bankIndex, int count)
+    {
+        QStringList out;
+        for (int number = 0; number < count; ++number)
+            out.append(api->name(bankIndex, number));
+        return out;
+    }
+};
+
+TEST_F(OwnWidgetsDragTest, RowTwoDroppedOnRowSixOfAUserBankLandsInFrontOfItAndTheDragEndsWithTheRelease)
+{
+    const QStringList before = names(8, 7);
+    InWindowDrag* drag = startOn(8, 1);
+    ASSERT_NE(drag, nullptr) << "the drag runs on after the press's move has returned";
+    EXPECT_NE(QGuiApplication::overrideCursor(), nullptr);
+    ASSERT_NE(drag->pictureWindow(), nullptr);
+    EXPECT_TRUE(drag->pictureWindow()->isVisible());
+
+    mouse(QEvent::MouseMove, rowAt(8, 5));
+    EXPECT_EQ(drag->target(), bank());
+    EXPECT_EQ(bank()->dropLine(), bank()->getItemLine(row(8, 5))) << "the drop line shows";
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::DragMoveCursor);
+    const int bulks = api->bulkStarts;
+    mouse(QEvent::MouseButtonRelease, rowAt(8, 5));
+    settle();
+
+    // 001 003 004 005 002 006 007.
+    EXPECT_EQ(names(8, 7),
+              (QStringList{before[0], before[2], before[3], before[4], before[1], before[5], before[6]}));
+    EXPECT_EQ(api->bulkStarts, bulks + 1) << "one send of the changed bank";
+    EXPECT_EQ(bank()->dropLine(), -1);
+    EXPECT_EQ(panel->drag, nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(OwnWidgetsDragTest, EscapeEndsTheDragWithoutADropAndTheCursorRowIsAuditioned)
+{
+    const auto banks = api->userBanks();
+    InWindowDrag* drag = startOn(8, 1);
+    ASSERT_NE(drag, nullptr);
+    mouse(QEvent::MouseMove, rowAt(8, 5));
+    ASSERT_NE(bank()->dropLine(), -1);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(bank(), &escape);
+    EXPECT_EQ(bank()->dropLine(), -1) << "the row the drag left was told";
+    mouse(QEvent::MouseButtonRelease, rowAt(8, 5));
+    settle();
+    EXPECT_TRUE(api->userBanks() == banks);
+    EXPECT_EQ(panel->drag, nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    ASSERT_FALSE(api->changes.empty());
+    EXPECT_EQ(api->changes.back(), (TransferMemAPI::Change{2, 63, 8, 1}));
+}
+
+TEST_F(OwnWidgetsDragTest, AnotherWindowOfTheEditorGetsEnterMoveAndDropWithTheRecordOnce)
+{
+    DropSite site;
+    site.move(700, 0);
+    site.show();
+    settle();
+    InWindowDrag* drag = startOn(8, 3);
+    ASSERT_NE(drag, nullptr);
+    const QPoint inside = site.mapToGlobal(QPoint(50, 50));
+    mouse(QEvent::MouseMove, inside);
+    mouse(QEvent::MouseMove, inside + QPoint(5, 0));
+    EXPECT_EQ(drag->target(), &site);
+    mouse(QEvent::MouseMove, site.mapToGlobal(QPoint(-40, 50)));
+    mouse(QEvent::MouseMove, inside);
+    mouse(QEvent::MouseButtonRelease, inside);
+    settle();
+    EXPECT_EQ(site.seen,
+              (std::vector<std::string>{"enter", "move", "move", "leave", "enter", "move", "drop"}));
+    const std::optional<VoiceRecord::Record> record = [&]
+    {
+        QMimeData mime;
+        mime.setData(VoiceRecord::mimeType(), site.dropped);
+        return VoiceRecord::read(&mime);
+    }();
+    ASSERT_TRUE(record.has_value());
+    ASSERT_EQ(record->entries.size(), 1);
+    EXPECT_EQ(record->entries.front().bank, 8u);
+    EXPECT_EQ(record->entries.front().number, 3u);
+    EXPECT_EQ(record->windowId, panel->windowId());
+    EXPECT_EQ(panel->drag, nullptr);
+}
+
+TEST_F(OwnWidgetsDragTest, AReleaseOverNoSiteDropsNothingAndTheSourcesEndEndsTheDrag)
+{
+    const auto banks = api->userBanks();
+    InWindowDrag* drag = startOn(8, 1);
+    ASSERT_NE(drag, nullptr);
+    mouse(QEvent::MouseMove, QPoint(3000, 3000));
+    EXPECT_EQ(drag->target(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::ForbiddenCursor);
+    mouse(QEvent::MouseButtonRelease, QPoint(3000, 3000));
+    settle();
+    EXPECT_TRUE(api->userBanks() == banks);
+    EXPECT_EQ(panel->drag, nullptr);
+
+    // The panel closed under a running drag: the drag goes with its source, and the cursor is the user's
+    // again.
+    ASSERT_NE(startOn(8, 1), nullptr);
+    mouse(QEvent::MouseMove, rowAt(8, 5));
+    delete panel;
+    panel = nullptr;
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    panel = new LibraryVoice(nullptr, nullptr);
+    EXPECT_TRUE(api->userBanks() == banks);
+}
+
+TEST(InWindowDragRoad, AWindowInsideAnotherProgramsWindowIsToldFromAnOrdinaryOne)
+{
+    QWidget ordinary;
+    ordinary.show();
+    EXPECT_FALSE(InWindowDrag::insideForeignWindow(&ordinary));
+    EXPECT_FALSE(InWindowDrag::insideForeignWindow(nullptr));
+    EXPECT_EQ(InWindowDrag::start(nullptr, new QMimeData, QPixmap(), Qt::CopyAction, nullptr), nullptr);
 }
 
 } // namespace VoiceTransferTest

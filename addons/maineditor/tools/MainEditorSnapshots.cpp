@@ -9,6 +9,7 @@
 //     maineditor_adznet_mixing_compare.png  the audio-input tab of the part-edit layout in a mixing compare
 //     maineditor_*_library.png       each library slid in over the mix-edit layout (the multi library with
 //                                    the editor online), and maineditor_*_library_bank.png in its bank view
+//     maineditor_voice_library_rename.png  the voice library's bank view with its rename field open
 //     maineditor_voice_compare.png   the voice compare's tints
 //     maineditor_startup_error.png   the start-up error "No Audio Port Connection"
 //     maineditor_lock_overlay.png    the lock overlay while the instrument compares
@@ -442,13 +443,45 @@ struct LibraryEntry
     bool numbered;
     const char* picture;
     const char* bankPicture;
+    const char* renamePicture;
 };
 const LibraryEntry kLibraries[] = {
-    {"voiceLibrary", false, "maineditor_voice_library.png", "maineditor_voice_library_bank.png"},
-    {"arpeggioLibrary", true, "maineditor_arpeggio_library.png", "maineditor_arpeggio_library_bank.png"},
-    {"waveLibrary", true, "maineditor_wave_library.png", "maineditor_wave_library_bank.png"},
+    {"voiceLibrary", false, "maineditor_voice_library.png", "maineditor_voice_library_bank.png",
+     "maineditor_voice_library_rename.png"},
+    {"arpeggioLibrary", true, "maineditor_arpeggio_library.png", "maineditor_arpeggio_library_bank.png",
+     nullptr},
+    {"waveLibrary", true, "maineditor_wave_library.png", "maineditor_wave_library_bank.png", nullptr},
 };
-const LibraryEntry kMultiLibrary = {"multiLibrary", false, "maineditor_multi_library.png", nullptr};
+const LibraryEntry kMultiLibrary = {"multiLibrary", false, "maineditor_multi_library.png", nullptr, nullptr};
+
+// The voice library's bank view with the rename field open on the third voice of Normal User 1 (its row
+// follows the eight preset banks' 128 voices each), then the rename given up.
+bool saveRename(QWidget* top, QWidget* window, const QDir& folder, const char* picture)
+{
+    constexpr int kThirdUserVoice = 8 * 128 + 2;
+    QWidget* panel = nullptr;
+    for (QWidget* widget : window->findChildren<QWidget*>())
+        if (widget->inherits("LibraryVoice") && widget->isVisible())
+            panel = widget;
+    if (!panel ||
+        !QMetaObject::invokeMethod(panel, "doRename", Qt::DirectConnection, Q_ARG(int, kThirdUserVoice)))
+    {
+        std::fprintf(stderr, "the voice library shows no rename\n");
+        return false;
+    }
+    settle();
+    QWidget* field = nullptr;
+    for (QWidget* widget : panel->findChildren<QWidget*>())
+        if (widget->inherits("CNameEditor") && widget->isVisible())
+            field = widget;
+    if (!field)
+    {
+        std::fprintf(stderr, "the voice library's rename opened no name field\n");
+        return false;
+    }
+    const bool ok = save(top, folder, picture);
+    return QMetaObject::invokeMethod(panel, "nameEditorAbort", Qt::DirectConnection) && ok;
+}
 
 bool saveLibrary(QWidget* top, QWidget* window, const QDir& folder, const LibraryEntry& library)
 {
@@ -458,6 +491,7 @@ bool saveLibrary(QWidget* top, QWidget* window, const QDir& folder, const Librar
               save(top, folder, library.picture);
     if (ok && library.bankPicture)
         ok = clickButton(window, "buttonBank") && save(top, folder, library.bankPicture) &&
+             (!library.renamePicture || saveRename(top, window, folder, library.renamePicture)) &&
              clickButton(window, "buttonCategory");
     return ok && call(window, "screenShift", Q_ARG(bool, false), Q_ARG(int, 0));
 }

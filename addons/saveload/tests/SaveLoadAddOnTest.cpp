@@ -520,7 +520,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadCase{
                           "LoadedSyncFailed", 0, static_cast<int>(0x80000008u),
                           "The file was opened, but the editor could not start the synchronisation with the "
-                          "instrument.\n\nerror code:0xffffffff80000008"},
+                          "instrument.\n\nerror code:0x80000008"},
                       // A refused file is the document's to report (in its own box): no second box.
                       LoadCase{"Failed", static_cast<int>(0x80000008u), 0, nullptr},
                       LoadCase{"FailedSmallCode", 2, 0, nullptr}, LoadCase{"ResultOne", 1, 0, nullptr},

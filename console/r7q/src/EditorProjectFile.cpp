@@ -614,7 +614,19 @@ EditorFileVerdict CEditorProjectFile::inspect(ContSrv::Data& data, ContSrv::Cont
         verdict.number = full.number;
         return found(EditorFileVerdict::kVoicesDoNotFit, full.offset);
     }
-    const ReadFault& fault = file.getReadFault();
+    return verdictOfReadFault(file.getReadFault(), size, EditorFileVerdict::kNotAnEditorFile);
+}
+
+EditorFileVerdict CEditorProjectFile::verdictOfReadFault(const ReadFault& fault, unsigned int size,
+                                                         EditorFileVerdict::Kind notOfTheKind)
+{
+    EditorFileVerdict verdict;
+    const auto found = [&](EditorFileVerdict::Kind kind, unsigned int offset)
+    {
+        verdict.kind = kind;
+        verdict.offset = offset;
+        return verdict;
+    };
     if (fault.found && fault.relatedFiles != 0)
     {
         verdict.relatedFiles = fault.relatedFiles;
@@ -635,7 +647,7 @@ EditorFileVerdict CEditorProjectFile::inspect(ContSrv::Data& data, ContSrv::Cont
     if (fault.found && fault.cutShort)
         return found(EditorFileVerdict::kCutShort, size);
     if (fault.found && fault.offset == 0)
-        return found(EditorFileVerdict::kNotAnEditorFile, 0);
+        return found(notOfTheKind, 0);
     return found(EditorFileVerdict::kDamaged, fault.found ? fault.offset : HeaderSize);
 }
 
@@ -682,6 +694,11 @@ QString EditorFileVerdict::reason() const
             .arg(offset)
             .arg(static_cast<qulonglong>(bankVoices ? ContSrv::RelatedFilesOfBankVoices_Max
                                                     : ContSrv::RelatedFilesOfOtherEntries_Max));
+    case kNotAnAllDataFile:
+        return QStringLiteral("it is not an all-data file this editor reads");
+    case kEditorFileNotAllData:
+        return QStringLiteral("it is a Tarnlow A / Tarnlow B editor file, not an all-data file (an editor "
+                              "file's name ends in .T5E)");
     case kRepeatedNumber:
         return QStringLiteral("its entry at byte %1 has the number %2 of the entry at byte %3 before it")
             .arg(offset)

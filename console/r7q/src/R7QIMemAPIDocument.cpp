@@ -15,11 +15,18 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <span>
 
 #include "MemAPISupport.h"
+#include "assistant/Assistant.h"
+#include "cma/AdditionalModel.h"
+#include "cma/ArpeggioParameterModel.h"
+#include "cma/MultiModel.h"
+#include "cma/VoiceModel.h"
 #include "contsrv/Data.h"
 #include "contsrv/File.h"
 #include "contsrv/Result.h"
@@ -29,6 +36,8 @@
 #include "memapi/EditorAddresses.h"
 #include "memapi/HostInterfaces.h"
 #include "memapi/PreferencesBlock.h"
+#include "message/CoreModel.h"
+#include "modelsrv/ModelPart.h"
 #include "platform/appserver/AppServer.h"
 #include "r7q/BoundedRead.h"
 #include "r7q/EditorProjectFile.h"
@@ -161,6 +170,22 @@ EditorFileVerdict R7QIMemAPI::inspectEditorFile(const QByteArray& file)
     return CEditorProjectFile::inspect(*data, storage->server(), storage->core(), storage->bridge());
 }
 
+EditorFileVerdict R7QIMemAPI::inspectAllDataFile(const QByteArray& file)
+{
+    ApiLock lock(apiMutex());
+    R7QAssistant* product = MAPI_getR7QAssistant();
+    CR7QStorageAssistant* storage = product ? product->storageAssistant() : nullptr;
+    if (!storage)
+    {
+        EditorFileVerdict refused;
+        refused.kind = EditorFileVerdict::kNotAnAllDataFile;
+        return refused;
+    }
+    // Borrowed and only read.
+    return storage->inspectAllDataFile(std::span<const unsigned char>(
+        reinterpret_cast<const unsigned char*>(file.constData()), static_cast<std::size_t>(file.size())));
+}
+
 bool R7QIMemAPI::checkR7QEditorFileData(const QByteArray& file)
 {
     return inspectEditorFile(file).sound();
@@ -261,12 +286,133 @@ bool R7QIMemAPI::loadEditorFile(const QByteArray& file, int mode, const Document
     // Applying failed part way: the state taken before comes back, in its mode, with its edit marks.
     if (!loaded)
         putBackDocumentSnapshot(before);
+    else
+        releaseTry(); // a try held stood on the document that has gone
     {
         ApiLock lock(apiMutex());
         checkSelectedBank();
     }
     (void)MAPI_setUpdatesEnabled(true);
     return loaded;
+}
+
+// --- a library's try, as the host saves it -----------------------------------------------------------------
+
+namespace r7q_document
+{
+// The nodes a library's try on the part changes, as its cancel puts them back: in the multi mode the part's
+// voice, its arpeggio part, its part of the multi and its editor settings (the additional part); in the voice
+// mode the voice, the multi, the arpeggio, the voice selection and the first part's editor settings. Empty
+// without a core or for a part outside 0-15.
+std::vector<ModelSrv::ModelPart*> tryNodes(R7QAssistant* product, int part, bool voiceMode)
+{
+    CMA::Assistant* core = product ? product->coreAssistant() : nullptr;
+    if (!core || part < 0 || part > 15)
+        return {};
+    CMA::CoreModelServer& models = core->getCoreModel();
+    const auto n = static_cast<unsigned short>(part);
+    std::vector<ModelSrv::ModelPart*> nodes;
+    CMA::AdditionalParameterModel* additional = models.additional();
+    if (!additional)
+        return {};
+    if (voiceMode)
+        nodes = {models.voice(0), models.multi(), models.arpeggio(), &additional->voice, additional->part(0)};
+    else
+        nodes = {models.voice(n), models.multi()->part(n), &models.arpeggio()->part(n), additional->part(n)};
+    if (std::find(nodes.begin(), nodes.end(), nullptr) != nodes.end())
+        return {};
+    return nodes;
+}
+
+// The images of the nodes as they are now; empty when one holds none.
+std::vector<std::vector<unsigned char>> imagesOf(const std::vector<ModelSrv::ModelPart*>& nodes)
+{
+    std::vector<std::vector<unsigned char>> images;
+    for (ModelSrv::ModelPart* node : nodes)
+    {
+        std::vector<unsigned char> image(node->getMemorySize(ModelSrv::ModelPartIndex_All));
+        if (!node->gatherImage(image.data(), ModelSrv::ModelPartIndex_All))
+            return {};
+        images.push_back(std::move(image));
+    }
+    return images;
+}
+
+// For its lifetime the nodes hold the images given, written silently; the images they held come back at its
+// end, silently too. The caller holds the memory API's mutex throughout.
+class SwappedImages
+{
+public:
+    SwappedImages(std::vector<ModelSrv::ModelPart*> nodes, const std::vector<std::vector<unsigned char>>& in)
+        : m_nodes(std::move(nodes)), m_kept(imagesOf(m_nodes))
+    {
+        if (m_kept.size() != m_nodes.size() || in.size() != m_nodes.size())
+        {
+            m_kept.clear();
+            return;
+        }
+        for (std::size_t i = 0; i < m_nodes.size(); ++i)
+            m_nodes[i]->scatterImage(in[i].data(), ModelSrv::ModelPartIndex_All);
+    }
+    ~SwappedImages()
+    {
+        for (std::size_t i = 0; i < m_kept.size(); ++i)
+            m_nodes[i]->scatterImage(m_kept[i].data(), ModelSrv::ModelPartIndex_All);
+    }
+    SwappedImages(const SwappedImages&) = delete;
+    SwappedImages& operator=(const SwappedImages&) = delete;
+    bool swapped() const { return !m_kept.empty(); }
+
+private:
+    std::vector<ModelSrv::ModelPart*> m_nodes;
+    std::vector<std::vector<unsigned char>> m_kept;
+};
+} // namespace r7q_document
+
+void R7QIMemAPI::holdBeforeTry(int part)
+{
+    ApiLock lock(apiMutex());
+    m_heldTry = HeldTry();
+    const bool voiceMode = MAPI_isVoiceMode();
+    std::vector<std::vector<unsigned char>> images =
+        r7q_document::imagesOf(r7q_document::tryNodes(MAPI_getR7QAssistant(), part, voiceMode));
+    if (images.empty())
+        return;
+    m_heldTry.held = true;
+    m_heldTry.part = part;
+    m_heldTry.voiceMode = voiceMode;
+    m_heldTry.images = std::move(images);
+}
+
+void R7QIMemAPI::releaseTry()
+{
+    ApiLock lock(apiMutex());
+    m_heldTry = HeldTry();
+}
+
+bool R7QIMemAPI::holdsTry() const
+{
+    ApiLock lock(apiMutex());
+    return m_heldTry.held;
+}
+
+bool R7QIMemAPI::getKeptEditorFileData(QByteArray& file)
+{
+    ApiLock lock(apiMutex());
+    // A hold taken in the other mode is of nodes that hold other data now.
+    if (m_heldTry.held && m_heldTry.voiceMode != MAPI_isVoiceMode())
+        m_heldTry = HeldTry();
+    if (!m_heldTry.held)
+        return getR7QEditorFileData(file);
+    const r7q_document::SwappedImages before(
+        r7q_document::tryNodes(MAPI_getR7QAssistant(), m_heldTry.part, m_heldTry.voiceMode),
+        m_heldTry.images);
+    if (!before.swapped())
+    {
+        file.clear();
+        return false;
+    }
+    return getR7QEditorFileData(file);
 }
 
 bool R7QIMemAPI::setR7QEditorFileData(const QByteArray& file)
@@ -285,10 +431,14 @@ int R7QIMemAPI::MAPI_saveViaStream(QDataStream& stream)
         return kFailure;
     if (const int written = prefs->writeToStream(stream); written != 0)
         return written;
-    if (const int saved = m_editor->DSL_saveViaStream(stream, 0); saved != 0)
-        return saved;
-    m_editor->clearAllEditFlags();
-    m_editor->initialAllCompareData();
+    // The host takes the state whenever it likes (its backups, a snapshot, a preset): the editor stays as
+    // it is, its undo history, edit marks and compare references included, and a library's try is saved
+    // as the part before it. The editor's own Save (DSL_saveViaStream) is the one that starts afresh.
+    QByteArray file;
+    QIODevice* device = stream.device();
+    if (!device || !getKeptEditorFileData(file) || device->write(file) != file.size())
+        return kFailure;
+    m_editor->setFreshDocument(false);
     return kSuccess;
 }
 
@@ -540,6 +690,13 @@ int R7QQObject::DSL_loadViaStream(QDataStream& stream, int type)
 
 int R7QQObject::chooseMultiOfAllData(QByteArray& bytes, int& multi)
 {
+    // A file refused says why, in the words of its fault: an editor file in the place of an all-data file,
+    // a number repeated, more related names than a file may hold.
+    if (const EditorFileVerdict verdict = m_api->inspectAllDataFile(bytes); !verdict.sound())
+    {
+        loadFailureReason = verdict.reason();
+        return IMemAPI::kFailure;
+    }
     QStringList songs;
     if (m_api->MAPI_getSongListFromFile(bytes, songs) < 0)
     {

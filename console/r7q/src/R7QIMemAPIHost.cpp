@@ -4,6 +4,7 @@
 // change the editor server asks for, and the user voices the host hands over. Without a plug-in connection
 // every forwarder does nothing and answers its empty value. The forwarders take no lock: the connection is
 // set once while the editor server connects.
+#include <QFile>
 #include <QMutexLocker>
 #include <QRecursiveMutex>
 #include <QRegularExpression>
@@ -143,6 +144,14 @@ void R7QIMemAPI::MAPI_writeUserBankToVST(VoiceBank::Bank bank, int number)
 {
     if (const VstConnectionLink::Use connection = m_vstConnection.use())
         connection->storeUserBank(bank, number);
+}
+
+QString R7QIMemAPI::MAPI_saveUserBankAsHostPreset(VoiceBank::Bank bank, int number)
+{
+    const VstConnectionLink::Use connection = m_vstConnection.use();
+    return connection
+               ? QFile::decodeName(QByteArray::fromStdString(connection->storeUserBankPreset(bank, number)))
+               : QString();
 }
 
 void R7QIMemAPI::MAPI_doModeChange(Mode::Mode mode)

@@ -443,6 +443,24 @@ void R7QIMemAPI::vstParameterValueChange(short element, short param, short chann
 
 void R7QIMemAPI::noteSavedStateChange()
 {
+    // Marked as an edited value marks the document; a load or an initialisation clears the marks at its end.
+    bool mark = false;
+    {
+        ApiLock lock(apiMutex());
+        mark = !m_loadingStream && !m_initialisingEditorData;
+    }
+    if (mark)
+        for (const short flag : {R7QRouting::kEditFlagAll, R7QRouting::kEditFlagVst})
+            if (MAPI_getIndParam(R7QRouting::kEditFlag, flag, 0, false, nullptr) == 0)
+                (void)MAPI_setIndParam(R7QRouting::kEditFlag, flag, 0, 1, R7QRouting::kAllFlags, ePostUpdate);
+    if (const VstConnectionLink::Use connection = m_vstConnection.use())
+        connection->editorSavedStateNotification();
+}
+
+void R7QIMemAPI::notePreferenceChange()
+{
+    if (MAPI_getVSTHostType() == VSTHostType::kStandaloneHost)
+        return;
     if (const VstConnectionLink::Use connection = m_vstConnection.use())
         connection->editorSavedStateNotification();
 }

@@ -18,6 +18,7 @@
 #include "contsrv/Work.h"
 #include "jobs/JobTools.h"
 #include "r7q/BridgeToIMemAPI.h"
+#include "r7q/EditorProjectFile.h"
 #include "r7q/ImportFiles.h"
 
 namespace r7q_storage
@@ -330,6 +331,24 @@ bool CR7QStorageAssistant::getSongListFromFileData(std::span<const unsigned char
         names.push_back(std::to_string(static_cast<unsigned long long>(entry.number) + 1) + " : " +
                         entry.name);
     return true;
+}
+
+EditorFileVerdict CR7QStorageAssistant::inspectAllDataFile(std::span<const unsigned char> bytes)
+{
+    unsigned int result = ContSrv::ContRes_UnknownError;
+    ContSrv::ProjectFile file(bytes, m_server, kClientIndex, result);
+    if (result != ContSrv::ContRes_Success)
+        return CEditorProjectFile::verdictOfReadFault(file.getReadFault(),
+                                                      static_cast<unsigned int>(bytes.size()),
+                                                      EditorFileVerdict::kNotAnAllDataFile);
+    // The editor's own document is a container too, with its editor data and no multis.
+    EditorFileVerdict verdict;
+    const ContSrv::ProjectFile::Catalogue& catalogue = file.getCatalogue();
+    const auto multis = catalogue.find(ContSrv::ContType_MultiTemplate);
+    if (catalogue.count(ContSrv::ContType_EDT) != 0 &&
+        (multis == catalogue.end() || multis->second.entries.empty()))
+        verdict.kind = EditorFileVerdict::kEditorFileNotAllData;
+    return verdict;
 }
 
 namespace r7q_storage

@@ -18,11 +18,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <random>
 #include <set>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -735,6 +738,29 @@ TEST_F(Commands, AMultiPartFileOfAnotherLengthChangesNothingAndOneOfItsLengthBri
     QByteArray slot("kept");
     ASSERT_EQ(api->MAPI_getBankVoiceParam(slot, VoiceBank::kNormalUser2, 4), 0);
     EXPECT_TRUE(slot.isEmpty());
+}
+
+// File > Open of a multi-part file typed under the default filter, the editor files' (as the seam answers):
+// its name makes it a multi-part file, and it is imported as one, not refused as no editor file.
+TEST_F(Commands, AMultiPartFileTypedUnderTheEditorFilesFilterIsOpenedAsOne)
+{
+    R7QIMemAPI* api = make();
+    R7QQObject* editor = api->editorObject();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("older.D7E"));
+    {
+        QFile file(path);
+        const QByteArray bytes = commands::multiPartEditorFile();
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+    seam.answer = QMessageBox::No;
+    seam.openPath = path;
+    EXPECT_EQ(editor->DSL_load(nullptr, 0), 0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(seam.boxes.empty());
+    // kMultiPartParam8 (50) kVolume (12) of part 1, as the file holds it.
+    EXPECT_EQ(get(api, 50, 12, 0), 99);
 }
 
 // A file of the multi part file's length whose voice part is not an older container is refused before the
@@ -2069,6 +2095,80 @@ QByteArray threeHundredVoicesPastTheBanks()
     return file;
 }
 
+// The editor file of a fresh memory API, whole.
+QByteArray anEditorFile()
+{
+    auto* source = new commands::SongRecordingMemAPI;
+    QByteArray file;
+    EXPECT_TRUE(source->getR7QEditorFileData(file));
+    source->Release();
+    return file;
+}
+
+// An all-data file holding the multis of a fresh memory API and these voices, each naming `naming[i]`
+// related files ("r000000" on), of the numbers given.
+QByteArray allDataFileNaming(const std::vector<std::pair<unsigned int, int>>& naming)
+{
+    auto* source = new commands::SongRecordingMemAPI;
+    R7QAssistant* product = source->MAPI_getR7QAssistant();
+    std::vector<ContSrv::_ContentInfo> voices;
+    for (const auto& [number, names] : naming)
+    {
+        ContSrv::_ContentInfo voice;
+        voice.contentNumber = number;
+        voice.contentName = "Named";
+        for (int i = 0; i < names; ++i)
+            voice.relatedFiles.push_back("r" + std::to_string(1000000 + i).substr(1));
+        voices.push_back(std::move(voice));
+    }
+    std::vector<ContSrv::_ContentInfo> multis;
+    (void)product->work()->getContentInfoList(ContSrv::ContType_MultiTemplate, multis);
+    ContSrv::Data out;
+    unsigned int result = 0;
+    {
+        ProjectFile file(&out, ContSrv::OpenMode_Write, product->stationServer(), 1, result);
+        EXPECT_EQ(file.saveContentData(ContSrv::ContType_Voice, voices), ContSrv::ContRes_Success);
+        EXPECT_EQ(file.saveContentData(ContSrv::ContType_MultiTemplate, multis), ContSrv::ContRes_Success);
+        EXPECT_EQ(file.writeContainer(), ContSrv::ContRes_Success);
+    }
+    source->Release();
+    return QByteArray(reinterpret_cast<const char*>(out.payloadBytes()),
+                      static_cast<qsizetype>(out.payloadSize()));
+}
+
+// 26 voices of user bank 1: 25 naming 256 related files and the last 33, one name past what the voices of
+// the user banks may name together (6,432).
+QByteArray allDataFilePastTheBankVoicesBound()
+{
+    std::vector<std::pair<unsigned int, int>> naming;
+    for (unsigned int i = 0; i < 26; ++i)
+        naming.push_back({0x3F0800 + i, i < 25 ? 256 : 33});
+    return allDataFileNaming(naming);
+}
+
+// The mixing voices of multis 1 to 16, each naming 256 related files, and one of multi 17 naming one: one
+// name past what the entries beside the user banks' voices may name together (65,536).
+QByteArray allDataFilePastTheOthersBound()
+{
+    std::vector<std::pair<unsigned int, int>> naming;
+    for (unsigned int i = 0; i < 256; ++i)
+        naming.push_back({0x3F8080 + (i / 16) * 0x100 + i % 16, 256});
+    naming.push_back({0x3F9080, 1});
+    return allDataFileNaming(naming);
+}
+
+// Where the voice entry at `index` of a container starts, from the catalogue's record of its voice chunk.
+unsigned int voiceEntryAt(const QByteArray& file, std::size_t index)
+{
+    qsizetype item = 0;
+    for (qsizetype at = 64; at < 64 + static_cast<qsizetype>(refused::bigEndian32(file, 32)); at += 8)
+        if (file.mid(at, 4) == "EVCE")
+            item = refused::bigEndian32(file, at + 4) + 12;
+    for (std::size_t i = 0; i < index; ++i)
+        item += 8 + refused::bigEndian32(file, item + 4);
+    return static_cast<unsigned int>(item);
+}
+
 QByteArray halfAnEditorFile()
 {
     auto* source = new commands::SongRecordingMemAPI;
@@ -2233,6 +2333,52 @@ INSTANTIATE_TEST_SUITE_P(
         unchanged::Row{"AnAllDataFileOfGarbageByPath", ".T5A", 2, true,
                        [] { return refused::noise(4096, 5); }, "", commands::kFailure,
                        unchanged::refusedFor("it is not an all-data file this editor reads")},
+        // An all-data file whose voice entry 3F0801 was renumbered 3F0800; the voices of its user banks, or
+        // its other entries, naming one related file more than a file's may together; and an editor file
+        // under an all-data file's name: each refused in the words of its own fault, not as a file the
+        // editor does not read.
+        unchanged::Row{
+            "AnAllDataFileRepeatingANumber", ".T5A", 2, false,
+            [] { return snapshot::fixture("all-data-file-repeated-number.T5A"); }, "", commands::kFailure,
+            unchanged::refusedFor("its entry at byte 77426 has the number 3F0800 of the entry at byte "
+                                  "77364 before it")},
+        unchanged::Row{
+            "AnAllDataFileRepeatingANumberByPath", ".T5A", 2, true,
+            [] { return snapshot::fixture("all-data-file-repeated-number.T5A"); }, "", commands::kFailure,
+            unchanged::refusedFor("its entry at byte 77426 has the number 3F0800 of the entry at byte "
+                                  "77364 before it")},
+        unchanged::Row{"AnAllDataFilePastTheBankVoicesBound", ".T5A", 2, false,
+                       unchanged::allDataFilePastTheBankVoicesBound, "", commands::kFailure,
+                       [](const QString& path, const QByteArray& bytes)
+                       {
+                           return unchanged::refusal(
+                               path,
+                               QStringLiteral("the voices of its user banks name 6433 related files up to "
+                                              "the entry at byte %1, and those of a file may name at "
+                                              "most 6432 together")
+                                   .arg(unchanged::voiceEntryAt(bytes, 25)));
+                       }},
+        unchanged::Row{"AnAllDataFilePastTheOthersBound", ".T5A", 2, false,
+                       unchanged::allDataFilePastTheOthersBound, "", commands::kFailure,
+                       [](const QString& path, const QByteArray& bytes)
+                       {
+                           return unchanged::refusal(
+                               path,
+                               QStringLiteral("its entries beside the voices of the user banks name 65537 "
+                                              "related files up to the entry at byte %1, and those of a "
+                                              "file may name at most 65536 together")
+                                   .arg(unchanged::voiceEntryAt(bytes, 256)));
+                       }},
+        unchanged::Row{
+            "AnEditorFileNamedAsAnAllDataFile", ".t5a", 2, false, unchanged::anEditorFile, "",
+            commands::kFailure,
+            unchanged::refusedFor("it is a Tarnlow A / Tarnlow B editor file, not an all-data file "
+                                  "(an editor file's name ends in .T5E)")},
+        unchanged::Row{
+            "AnEditorFileNamedAsAnAllDataFileByPath", ".T5A", 2, true, unchanged::anEditorFile, "",
+            commands::kFailure,
+            unchanged::refusedFor("it is a Tarnlow A / Tarnlow B editor file, not an all-data file "
+                                  "(an editor file's name ends in .T5E)")},
         unchanged::Row{"AnAllDataFileWhoseChoiceIsCancelled", ".T5A", 2, false,
                        unchanged::allDataFileWithTwoMultis, nullptr, 1, unchanged::noBox},
         unchanged::Row{"AnAllDataFileWhoseChoiceIsCancelledByPath", ".T5A", 2, true,
@@ -2669,6 +2815,88 @@ TEST_F(Commands, AnEditorFileNamingMoreRelatedFilesThanAFileMayOrRepeatingANumbe
 
     ASSERT_EQ(refused::open(editor, insideFile), 0);
     EXPECT_EQ(related_names::namingVoices(api).size(), 26u);
+}
+
+// An editor file with two voice entries appended, both numbered FF FF FF FE ("every voice", no voice of its
+// own), named "First" and "Second": it was taken, and the document then held "Second" alone under that
+// number, "First" gone without a word. File > Open and a host's saved state refuse it as a repeat, before
+// anything changes.
+TEST_F(Commands, AnEditorFileWithTwoVoicesNumberedEveryVoiceIsRefusedAsARepeatAndChangesNothing)
+{
+    R7QIMemAPI* api = make();
+    R7QQObject* editor = api->editorObject();
+    ASSERT_EQ(api->MAPI_storeVoice(VoiceBank::kNormalUser2, 3), 0);
+    const refused::Document before = refused::documentOf(api);
+    const QString path =
+        QStringLiteral(TARNLOW_CONSOLE_TEST_DATA "/editor-file-two-entries-numbered-all-voices.T5E");
+    const QString why = QStringLiteral(
+        "its entry at byte 35320 has the number FFFFFFFE of the entry at byte 35276 before it");
+
+    seam.answer = QMessageBox::No;
+    seam.openPath = path;
+    EXPECT_EQ(editor->DSL_load(nullptr, 0), commands::kFailure);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(seam.boxes.empty());
+    EXPECT_EQ(seam.boxes.back().second,
+              QStringLiteral("\"%1\" was not opened: %2.\n\nThe open document is unchanged.").arg(path, why));
+    EXPECT_TRUE(refused::documentOf(api) == before);
+
+    const QByteArray file = snapshot::fixture("editor-file-two-entries-numbered-all-voices.T5E");
+    related_names::expectStateRefused(api, file, why);
+}
+
+namespace unchanged
+{
+// The boxes, each with what standard error held when it came up (read through the descriptor a capture of
+// standard error writes to).
+class SayingSeam final : public commands::RecordingSeam
+{
+public:
+    int execMessageBox(QMessageBox& box) override
+    {
+        std::ifstream said("/proc/self/fd/2", std::ios::binary);
+        saidBefore.emplace_back(std::istreambuf_iterator<char>(said), std::istreambuf_iterator<char>());
+        return RecordingSeam::execMessageBox(box);
+    }
+    std::vector<std::string> saidBefore;
+};
+} // namespace unchanged
+
+// An editor file named "editor.t5a", opened as an all-data file: its box (once titled "Multi data select",
+// cut to "Mul...ect", saying only that there was no song data) is the refusal every file gets, titled with
+// the editor's name, naming the file and saying what it is; its line on standard error comes before the box.
+TEST_F(Commands, AnEditorFileNamedAsAnAllDataFileIsSaidToBeOneBeforeItsBoxComesUp)
+{
+    R7QIMemAPI* api = make();
+    R7QQObject* editor = api->editorObject();
+    const refused::Document before = refused::documentOf(api);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("editor.t5a"));
+    {
+        QFile file(path);
+        const QByteArray bytes = unchanged::anEditorFile();
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+    unchanged::SayingSeam saying;
+    NS_Utilities::DialogSeam* former = NS_Utilities::setDialogSeam(&saying);
+    const QString sentence =
+        QStringLiteral("\"%1\" was not opened: it is a Tarnlow A / Tarnlow B editor file, not "
+                       "an all-data file (an editor file's name ends in .T5E).")
+            .arg(path);
+    testing::internal::CaptureStderr();
+    const int result = editor->DSL_loadFile(nullptr, path, 2, 2);
+    const std::string said = testing::internal::GetCapturedStderr();
+    NS_Utilities::setDialogSeam(former);
+    EXPECT_EQ(result, commands::kFailure);
+    ASSERT_EQ(saying.boxes.size(), 1u);
+    EXPECT_EQ(saying.boxes[0].first, QStringLiteral("Tarnlow A / Tarnlow B Editor"));
+    EXPECT_EQ(saying.boxes[0].second, sentence + QStringLiteral("\n\nThe open document is unchanged."));
+    ASSERT_EQ(saying.saidBefore.size(), 1u);
+    EXPECT_NE(saying.saidBefore[0].find("!!! " + sentence.toStdString()), std::string::npos)
+        << saying.saidBefore[0];
+    EXPECT_NE(said.find("!!! " + sentence.toStdString()), std::string::npos) << said;
+    EXPECT_TRUE(refused::documentOf(api) == before);
 }
 
 // Sizes as the refusals say them: bytes below 1 KB, then KB, MB and GB of 1024, one decimal below 10.

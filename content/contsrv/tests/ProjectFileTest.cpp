@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ByteBuilder.h"
@@ -965,10 +967,11 @@ struct WholeFileRow
     const char* name;
     std::vector<std::pair<_ContType, std::vector<_ContentInfo>>> types;
     unsigned int result;
-    size_t faultEntry;            // the refused entry's index among the entries of the first type
-    size_t relatedFilesInFile;    // what the fault says of the names together
-    bool ofBankVoices;            // ... and of which entries
-    std::ptrdiff_t repeatedEntry; // the index of the entry numbered as the refused one, or -1
+    size_t faultEntry;              // the refused entry's index among the entries of the first type
+    size_t relatedFilesInFile;      // what the fault says of the names together
+    bool ofBankVoices;              // ... and of which entries
+    std::ptrdiff_t repeatedEntry;   // the index of the entry numbered as the refused one, or -1
+    unsigned int number = 0x3F0801; // ... and the number the two have
 };
 
 std::vector<std::string> names(size_t count)
@@ -1042,6 +1045,39 @@ std::vector<WholeFileRow> wholeFileRows()
         rows.push_back(
             {"ANumberRepeated", {{ContType_Voice, repeated}}, ContRes_BadFileFormat, 3, 0, false, 1});
     }
+    // The special numbers: a bank (FFFFFFF9 to FFFFFFFC), every voice (FFFFFFFE) and none (FFFFFFFF) name
+    // no voice of their own, and two voices under one of them are refused as a repeat; "unused" asks for a
+    // free place for each and may stand on several.
+    for (const auto& [name, special] :
+         std::initializer_list<std::pair<const char*, unsigned int>>{{"TwoVoicesNumberedBank4", 0xFFFFFFF9},
+                                                                     {"TwoVoicesNumberedBank1", 0xFFFFFFFC},
+                                                                     {"TwoVoicesNumberedAll", 0xFFFFFFFE},
+                                                                     {"TwoVoicesNumberedVoid", 0xFFFFFFFF}})
+    {
+        std::vector<_ContentInfo> two = voices(3, 1, 1);
+        two[1].contentNumber = special;
+        two[2].contentNumber = special;
+        rows.push_back({name, {{ContType_Voice, two}}, ContRes_BadFileFormat, 2, 0, false, 1, special});
+    }
+    {
+        std::vector<_ContentInfo> one = voices(2, 1, 1);
+        one[1].contentNumber = 0xFFFFFFFE;
+        rows.push_back({"OneVoiceNumberedAll", {{ContType_Voice, one}}, ContRes_Success, 0, 0, false, -1});
+        std::vector<_ContentInfo> unused = voices(3, 1, 1);
+        unused[1].contentNumber = 0xFFFFFFFD;
+        unused[2].contentNumber = 0xFFFFFFFD;
+        rows.push_back(
+            {"TwoVoicesNumberedUnused", {{ContType_Voice, unused}}, ContRes_Success, 0, 0, false, -1});
+        std::vector<_ContentInfo> arpeggios{content(0xFFFFFFFE, "A", "a.arp"),
+                                            content(0xFFFFFFFE, "B", "b.arp")};
+        rows.push_back({"TwoArpeggiosNumberedAllAreNoVoices",
+                        {{ContType_Arpeggio, arpeggios}},
+                        ContRes_Success,
+                        0,
+                        0,
+                        false,
+                        -1});
+    }
     rows.push_back({"TheSameNumberInTwoTypes",
                     {{ContType_Voice, {content(3, "V", "v.vce")}},
                      {ContType_Arpeggio, {content(3, "A", "a.arp"), content(4, "B", "b.arp")}}},
@@ -1089,7 +1125,7 @@ TEST_P(WholeFile, NamesAtMostTheBoundsAndEachNumberOnce)
     EXPECT_EQ(fault.ofBankVoices, row.ofBankVoices);
     EXPECT_EQ(fault.repeatedEntry,
               row.repeatedEntry < 0 ? 0u : entryAt(static_cast<size_t>(row.repeatedEntry)));
-    EXPECT_EQ(fault.number, row.repeatedEntry < 0 ? 0u : 0x3F0801u);
+    EXPECT_EQ(fault.number, row.repeatedEntry < 0 ? 0u : row.number);
 }
 
 INSTANTIATE_TEST_SUITE_P(Container, WholeFile, testing::ValuesIn(wholeFileRows()),

@@ -61,7 +61,7 @@ public:
     // The MIDI port's input (false) or output (true) id; null when the stored text is no id.
     QUuid getGUID(bool output) const override;
     // Stores a value in the current set (0), or sets the mirrored parameter (the memory API's status). A new
-    // value of an id the saved state carries is news to the plug-in's host (R7QIMemAPI::noteSavedStateChange,
+    // value of an id the saved state carries is news to the plug-in's host (R7QIMemAPI::notePreferenceChange,
     // outside the lock).
     int setProperty(int id, const QVariant& value) override;
     // The host client's IMPClientInfo; 0x80000008 without out pointer, component or host client.

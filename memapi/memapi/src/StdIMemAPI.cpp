@@ -73,8 +73,9 @@ int StdIMemAPI::MAPI_translateErrorCode(int code, QString* text)
 {
     if (!text)
         return kFailure;
-    // Widened with its sign: a failure code shows as sixteen digits.
-    *text = QStringLiteral("error code:0x%1").arg(static_cast<qulonglong>(static_cast<qint64>(code)), 0, 16);
+    // The code as the 32-bit value it is: a failure code shows as its eight digits, not widened with its
+    // sign.
+    *text = QStringLiteral("error code:0x%1").arg(static_cast<quint32>(code), 0, 16);
     return kSuccess;
 }
 

@@ -58,7 +58,7 @@ class ErrorText : public testing::TestWithParam<ErrorTextCase>
 {
 };
 
-TEST_P(ErrorText, WritesTheCodeWidenedWithItsSignInLowerCaseHex)
+TEST_P(ErrorText, WritesTheCodeAsItsThirtyTwoBitValueInLowerCaseHex)
 {
     FakeMemAPI api;
     QString text;
@@ -66,14 +66,14 @@ TEST_P(ErrorText, WritesTheCodeWidenedWithItsSignInLowerCaseHex)
     EXPECT_EQ(text, QString::fromLatin1(GetParam().text));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ErrorText,
-    testing::Values(ErrorTextCase{"Small", 255, "error code:0xff"},
-                    ErrorTextCase{"Timeout", 1460, "error code:0x5b4"},
-                    ErrorTextCase{"Zero", 0, "error code:0x0"},
-                    ErrorTextCase{"BadIndex", 0x80000003u, "error code:0xffffffff80000003"},
-                    ErrorTextCase{"Failure", 0x80000008u, "error code:0xffffffff80000008"}),
-    [](const testing::TestParamInfo<ErrorTextCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, ErrorText,
+                         testing::Values(ErrorTextCase{"Small", 255, "error code:0xff"},
+                                         ErrorTextCase{"Timeout", 1460, "error code:0x5b4"},
+                                         ErrorTextCase{"Zero", 0, "error code:0x0"},
+                                         ErrorTextCase{"BadIndex", 0x80000003u, "error code:0x80000003"},
+                                         ErrorTextCase{"Failure", 0x80000008u, "error code:0x80000008"},
+                                         ErrorTextCase{"MinusOne", 0xFFFFFFFFu, "error code:0xffffffff"}),
+                         [](const testing::TestParamInfo<ErrorTextCase>& info) { return info.param.name; });
 
 TEST(ErrorTextWithoutText, AnswersFailure)
 {

@@ -685,6 +685,12 @@ public:
         if (VstIControllerInterface* controller = m_controller)
             controller->storeUserBank(bank, number);
     }
+    std::string storeUserBankPreset(VoiceBank::Bank bank, std::int32_t number) override
+    {
+        recordVst(15, "storeUserBankPreset", Arguments() << static_cast<int>(bank) << number);
+        VstIControllerInterface* controller = m_controller;
+        return controller ? controller->storeUserBankPreset(bank, number) : std::string();
+    }
     void keyMouseEventNotification(std::int32_t eventType, std::uint32_t id) override
     {
         recordVst(7, "keyMouseEventNotification", Arguments() << eventType << id);

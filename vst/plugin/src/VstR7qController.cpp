@@ -692,9 +692,15 @@ bool VstR7qController::isUnicodeAppHost() const
 
 void VstR7qController::storeUserBank(VoiceBank::Bank bank, std::int32_t number)
 {
+    (void)storeUserBankPreset(bank, number);
+}
+
+std::string VstR7qController::storeUserBankPreset(VoiceBank::Bank bank, std::int32_t number)
+{
     VstIEditorConnect* server = m_server.load();
     if (!server)
-        return;
+        return {};
     VstR7qPresetCreater creator(*server);
-    creator.setVoiceDataInfo(bank, number, VstR7qPresetCreater::kUserBanks, VstR7qPresetCreater::kUserDir);
+    return creator.setVoiceDataInfo(bank, number, VstR7qPresetCreater::kUserBanks,
+                                    VstR7qPresetCreater::kUserDir);
 }

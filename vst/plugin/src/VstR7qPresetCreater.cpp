@@ -300,24 +300,26 @@ VstR7qPresetCreater::createPresetFile(const std::string& folder, const std::stri
     return file->commit() ? kWritten : kFailed;
 }
 
-void VstR7qPresetCreater::setVoiceDataInfo(VoiceBank::Bank bank, int number, PresetType selection,
-                                           OutputDir dir)
+std::string VstR7qPresetCreater::setVoiceDataInfo(VoiceBank::Bank bank, int number, PresetType selection,
+                                                  OutputDir dir)
 {
     m_selection = selection;
     std::string folder;
     if (createOutputPath(folder, dir) != 0)
-        return;
+        return {};
     if ((bankToPresetType(bank) & selection) == 0)
-        return;
+        return {};
     std::string text;
     if (!serverName(text, [&](char* buffer, std::uint32_t size)
                     { return m_server.getVoiceName(bank, number, buffer, size); }))
-        return;
+        return {};
     std::string fileName, voiceName, categoryName, subCategoryName;
     if (separationVoiceData(text, fileName, voiceName, categoryName, subCategoryName) != 0)
-        return;
-    createPresetFile(folder, voiceName, fileName, categoryName, subCategoryName, bank,
-                     static_cast<unsigned int>(number), nullptr, true);
+        return {};
+    if (createPresetFile(folder, voiceName, fileName, categoryName, subCategoryName, bank,
+                         static_cast<unsigned int>(number), nullptr, true) != kWritten)
+        return {};
+    return folder + "/" + fileName + preset_creator::kExtension;
 }
 
 void VstR7qPresetCreater::setVoiceDataInfo(const VoiceTexts& voices, PresetType selection, OutputDir dir,

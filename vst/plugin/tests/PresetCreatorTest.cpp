@@ -170,6 +170,28 @@ TEST(CreatorThroughThePlugin, StoreUserBankWritesUserBanksOnlyButAlwaysMakesTheF
     EXPECT_EQ(std::distance(fs::directory_iterator(home.presetFolder()), fs::directory_iterator()), 2);
 }
 
+// The road of the library's Save VST Preset: the file written is named back, and the host's preset menu (the
+// controller's setState with the file's state) loads it as the voice it was, into the slot it came from. A
+// voice of a preset bank gives no file, and says so by naming none.
+TEST(CreatorThroughThePlugin, AVoiceSavedAsAPresetIsNamedAndLoadsBackThroughTheHostsPresetRoad)
+{
+    TemporaryHome home;
+    PluginOnTestHost plugin;
+    ASSERT_TRUE(plugin.start(voices())) << plugin.error();
+    VstIVstConnect* connect = plugin.control->vstConnect(0);
+
+    EXPECT_EQ(connect->storeUserBankPreset(VoiceBank::kNormalPreset3, 1), "");
+    const std::string path = connect->storeUserBankPreset(VoiceBank::kNormalUser1, 5);
+    EXPECT_EQ(path, home.presetFolder() + "/Alpha_Beta.vstpreset");
+    ASSERT_TRUE(fs::exists(path));
+
+    plugin.control->reset();
+    ASSERT_TRUE(plugin.plugin.loadPreset(path)) << plugin.plugin.error();
+    // Bank 8 (Normal User 1), voice 5, its three bytes.
+    EXPECT_EQ(argumentsOf(plugin.control, "loadUserBankData"), (Lines{"8, 5, 3, 1, 2, 3"}));
+    EXPECT_TRUE(callsOf(plugin.control, "voiceChange").empty());
+}
+
 struct SplitRow
 {
     const char* name;

@@ -367,6 +367,37 @@ private:
     std::vector<xcb_window_t> m_shown;
 };
 
+// File > Import's view in the main window (its places under the 24-pixel menu bar): the orange of its IMPORT
+// label along the label's row, its FILE button, the first folder of the file's voices ("Acoustic Piano", by
+// category) and its first two voices, and the document's user banks on the right, "Normal User 2" the second
+// folder, whose places 1 to 31 follow it one row each once it is open alone.
+namespace import_view
+{
+constexpr int kLabelRow = 96;
+constexpr int kLabelLeft = 100;
+constexpr int kLabelRight = 150;
+const std::string kOrange = "255,153,0";
+const std::string kFolderBox = "58,58,58";
+constexpr int kFileButtonX = 276;
+constexpr int kFileButtonY = 107;
+constexpr int kSourceFolderX = 91;
+constexpr int kSourceFolderY = 156;
+constexpr int kSourceVoiceX = 140;
+constexpr int kFirstSourceVoiceY = 169;  // "Us1 Voice 001", Normal User 1 place 1 of the file
+constexpr int kSecondSourceVoiceY = 182; // "Us1 Voice 103", Normal User 1 place 103 of the file
+constexpr int kUserFolderX = 593;
+constexpr int kUserFolderY = 169; // "Normal User 2"
+constexpr int kUserPlaceX = 650;
+constexpr int kRowHeight = 13;
+constexpr int kUserNameLeft = 605;
+constexpr int kUserNameWidth = 110;
+// The middle of a place's row of Normal User 2 when that folder is open.
+constexpr int userPlaceY(int place)
+{
+    return kUserFolderY + place * kRowHeight;
+}
+} // namespace import_view
+
 // How a close is asked for, and the answer to the question a close during a transfer brings.
 enum class CloseBy
 {
@@ -750,6 +781,138 @@ protected:
         }
         ASSERT_TRUE(program->waitForEnd(kSignalLimitMs)) << report(step + ": the end");
         EXPECT_EQ(program->exitCode(), 0) << report(step + ": the end");
+    }
+
+    // --- File > Import's view
+
+    // The picture of a rectangle of the window as raw RGB bytes, empty when it cannot be taken.
+    std::string picture(int x, int y, int width, int height)
+    {
+        const std::string path = home + "/crop-" + std::to_string(++shots) + ".rgb";
+        const std::string crop = std::to_string(width) + "x" + std::to_string(height) + "+" +
+                                 std::to_string(x) + "+" + std::to_string(y);
+        if (!run({"import", "-window", window, "-crop", crop, "-depth", "8", "rgb:" + path}))
+            return "";
+        return fileText(path);
+    }
+    // A user place's name as its row shows it, without the lines between the rows (a drop's cursor frames its
+    // row), the pointer resting away from the lists.
+    std::string userPlaceRow(int place)
+    {
+        (void)tool({"mousemove", "--window", window, "500", "650"});
+        (void)program->waitUntil([] { return false; }, 200);
+        return picture(import_view::kUserNameLeft, import_view::userPlaceY(place) - 4,
+                       import_view::kUserNameWidth, 9);
+    }
+    bool importViewShows()
+    {
+        for (int x = import_view::kLabelLeft; x <= import_view::kLabelRight; ++x)
+            if (watch.pixel(window, x, import_view::kLabelRow) == import_view::kOrange)
+                return true;
+        return false;
+    }
+    testing::AssertionResult click(int x, int y)
+    {
+        if (!tool({"mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "1"}))
+            return testing::AssertionFailure() << "click at " << x << ", " << y;
+        (void)program->waitUntil([] { return false; }, 300);
+        return testing::AssertionSuccess();
+    }
+    // Ctrl+I, with Normal User 2 of the document opened on the right; the view's state as it shows.
+    void openImportView(const std::string& step)
+    {
+        ASSERT_TRUE(tool({"windowfocus", "--sync", window})) << report(step + ": focus");
+        ASSERT_TRUE(press("ctrl+i"));
+        ASSERT_TRUE(pollFor([&] { return importViewShows(); }, kToolLimitMs)) << report(step + ": Ctrl+I");
+        ASSERT_TRUE(click(import_view::kUserFolderX, import_view::kUserFolderY)) << report(step);
+        ASSERT_TRUE(pollFor(
+            [&] {
+                return watch.pixel(window, import_view::kUserFolderX, import_view::kUserFolderY) ==
+                       import_view::kOrange;
+            },
+            kToolLimitMs))
+            << report(step + ": Normal User 2 opened");
+    }
+    // In the import view: FILE, the editor file named in its dialog, its first folder opened.
+    void readImportFile(const std::string& path, const std::string& step)
+    {
+        ASSERT_TRUE(click(import_view::kFileButtonX, import_view::kFileButtonY)) << report(step);
+        ASSERT_TRUE(showsDialogs(1)) << "FILE showed no dialog" << report(step + ": FILE");
+        const std::string dialog = shownDialog();
+        (void)settledPicture(dialog);
+        ASSERT_TRUE(tool({"windowfocus", "--sync", dialog}) && tool({"key", "ctrl+a"}) &&
+                    tool({"type", "--delay", "5", path}))
+            << report(step + ": the file's name");
+        (void)program->waitUntil([] { return false; }, 300);
+        // The file name's completer may take the first Return; a person presses it again.
+        for (int attempt = 0; attempt < 3 && isShown(dialog); ++attempt)
+        {
+            (void)tool({"key", "Return"});
+            (void)waitFor([&] { return !watch.shown(dialog); }, 1500);
+        }
+        ASSERT_FALSE(isShown(dialog)) << report(step + ": the open dialog stays");
+        ASSERT_TRUE(pollFor(
+            [&]
+            {
+                return watch.pixel(window, import_view::kSourceFolderX, import_view::kSourceFolderY) ==
+                       import_view::kFolderBox;
+            },
+            kStartLimitMs))
+            << "the file's voices do not show" << report(step + ": the file read");
+        ASSERT_TRUE(click(import_view::kSourceFolderX, import_view::kSourceFolderY)) << report(step);
+        ASSERT_TRUE(pollFor(
+            [&]
+            {
+                return watch.pixel(window, import_view::kSourceFolderX, import_view::kSourceFolderY) ==
+                       import_view::kOrange;
+            },
+            kToolLimitMs))
+            << report(step + ": the first folder opened");
+    }
+    // A voice of the file dragged onto a place of Normal User 2 as a person drags it: the place shows another
+    // voice. Answers the place's row as it shows then (empty on a failure).
+    std::string dragVoiceOntoUserPlace(int sourceY, int place, const std::string& step)
+    {
+        const std::string before = userPlaceRow(place);
+        const int x = import_view::kSourceVoiceX;
+        const int targetY = import_view::userPlaceY(place);
+        if (!tool({"mousemove", "--window", window, std::to_string(x), std::to_string(sourceY)}) ||
+            !tool({"mousedown", "1"}))
+            return "";
+        (void)program->waitUntil([] { return false; }, 300);
+        for (int step = 1; step <= 10; ++step)
+        {
+            (void)tool({"mousemove", "--window", window,
+                        std::to_string(x + (import_view::kUserPlaceX - x) * step / 10),
+                        std::to_string(sourceY + (targetY - sourceY) * step / 10)});
+            (void)program->waitUntil([] { return false; }, 50);
+        }
+        (void)program->waitUntil([] { return false; }, 300);
+        if (!tool({"mouseup", "1"}))
+            return "";
+        std::string after;
+        const bool changed = pollFor(
+            [&]
+            {
+                after = userPlaceRow(place);
+                return !after.empty() && after != before;
+            },
+            kToolLimitMs);
+        EXPECT_TRUE(changed) << "the place shows its old voice" << report(step + ": the drop");
+        return changed ? after : "";
+    }
+    // Escape closes the import view (pressed again should the window have lost the keyboard meanwhile).
+    testing::AssertionResult closeImportView(const std::string& step)
+    {
+        for (int attempt = 0; attempt < 3 && importViewShows(); ++attempt)
+        {
+            if (!tool({"windowfocus", "--sync", window}) || !press("Escape"))
+                return testing::AssertionFailure() << "Escape" << report(step + ": Escape");
+            (void)pollFor([&] { return !importViewShows(); }, 2000);
+        }
+        if (importViewShows())
+            return testing::AssertionFailure() << "the import view stays" << report(step + ": Escape");
+        return testing::AssertionSuccess();
     }
 
     // Five starts closed while the start's sync runs (below).
@@ -1294,6 +1457,81 @@ TEST_F(StandaloneJourney, ACloseQuestionLeftOpenGoesWhenTheDataSyncEndsAndTheWin
     }
     ASSERT_TRUE(program->waitForEnd(kSignalLimitMs)) << report("the end");
     EXPECT_EQ(program->exitCode(), 0) << report("the end");
+}
+
+// A saved document, File > Import from an editor file, a voice dragged onto Normal User 2 place 3, Escape:
+// the title marks the document changed and Ctrl+W asks whether to save it (Cancel keeps the window); Ctrl+S
+// saves it; another voice imported onto place 4 marks it again, and SIGTERM saves it to the document's own
+// file. The next start with that file shows both voices in their places, and a look at them changes nothing.
+TEST_F(StandaloneJourney, AnImportOntoAUserPlaceIsAnUnsavedChangeThatCtrlWAsksAboutAndSigtermSaves)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_TRUE(saveAs("Song.T5E"));
+    const std::string song = home + "/Song.T5E";
+    ASSERT_TRUE(program->waitUntil([&] { return access(song.c_str(), F_OK) == 0; }, kToolLimitMs))
+        << report("the song saved");
+    const std::string titled = "Song.T5E - " + kTitle;
+    const std::string marked = "Song.T5E* - " + kTitle;
+    ASSERT_TRUE(waitFor([&] { return titleOf(window) == titled; }, kToolLimitMs))
+        << "title \"" << titleOf(window) << "\"" << report("the song's title");
+
+    ASSERT_NO_FATAL_FAILURE(openImportView("import 1"));
+    ASSERT_NO_FATAL_FAILURE(readImportFile(song, "import 1"));
+    const std::string oldThird = userPlaceRow(3);
+    ASSERT_FALSE(dragVoiceOntoUserPlace(import_view::kFirstSourceVoiceY, 3, "import 1").empty());
+    ASSERT_TRUE(closeImportView("import 1"));
+    EXPECT_TRUE(waitFor([&] { return titleOf(window) == marked; }, kToolLimitMs))
+        << "title \"" << titleOf(window) << "\"" << report("the import's mark");
+
+    // Ctrl+W asks before anything is lost; Cancel keeps the window and the mark.
+    ASSERT_TRUE(tool({"windowfocus", "--sync", window})) << report("focus");
+    ASSERT_TRUE(press("ctrl+w"));
+    ASSERT_TRUE(showsDialogs(1, kToolLimitMs)) << "Ctrl+W asked nothing" << report("Ctrl+W");
+    const std::string question = shownDialog();
+    EXPECT_EQ(titleOf(question), kTitle) << report("the question's title");
+    ASSERT_TRUE(tool({"windowfocus", "--sync", question})) << report("focus the question");
+    ASSERT_TRUE(press("Escape"));
+    ASSERT_TRUE(showsDialogs(0)) << report("Cancel");
+    ASSERT_TRUE(isShown(window)) << report("Cancel: the window");
+    EXPECT_EQ(titleOf(window), marked);
+
+    const std::string unsaved = fileText(song);
+    ASSERT_TRUE(tool({"windowfocus", "--sync", window})) << report("focus");
+    ASSERT_TRUE(press("ctrl+s"));
+    ASSERT_TRUE(program->waitUntil([&] { return fileText(song) != unsaved; }, kToolLimitMs))
+        << report("Ctrl+S");
+    ASSERT_TRUE(waitFor([&] { return titleOf(window) == titled; }, kToolLimitMs))
+        << "title \"" << titleOf(window) << "\"" << report("the title after Ctrl+S");
+
+    ASSERT_NO_FATAL_FAILURE(openImportView("import 2"));
+    ASSERT_NO_FATAL_FAILURE(readImportFile(song, "import 2"));
+    ASSERT_FALSE(dragVoiceOntoUserPlace(import_view::kSecondSourceVoiceY, 4, "import 2").empty());
+    ASSERT_TRUE(closeImportView("import 2"));
+    EXPECT_TRUE(waitFor([&] { return titleOf(window) == marked; }, kToolLimitMs))
+        << "title \"" << titleOf(window) << "\"" << report("the second import's mark");
+    // The places as the view shows them when it opens, no cursor on them.
+    ASSERT_NO_FATAL_FAILURE(openImportView("after the imports"));
+    const std::string third = userPlaceRow(3);
+    const std::string fourth = userPlaceRow(4);
+    ASSERT_TRUE(closeImportView("after the imports"));
+    const std::string saved = fileText(song);
+    ASSERT_NO_FATAL_FAILURE(endOnSigterm());
+    EXPECT_EQ(fileNamedForTheEdits(), song) << program->err();
+    EXPECT_NE(fileText(song), saved) << "SIGTERM did not write the document's file";
+
+    // The next start: the places hold the voices imported, and looking at them marks nothing.
+    ASSERT_NO_FATAL_FAILURE(startProgram({song}));
+    ASSERT_TRUE(waitFor([&] { return titleOf(window) == titled; }, kStartLimitMs))
+        << "title \"" << titleOf(window) << "\"" << report("the next start's title");
+    ASSERT_NO_FATAL_FAILURE(openImportView("the next start"));
+    EXPECT_TRUE(userPlaceRow(3) == third) << "place 3 does not hold the voice imported" << report("place 3");
+    EXPECT_TRUE(userPlaceRow(3) != oldThird) << report("place 3");
+    EXPECT_TRUE(userPlaceRow(4) == fourth) << "place 4 does not hold the voice imported" << report("place 4");
+    ASSERT_TRUE(closeImportView("the next start"));
+    (void)program->waitUntil([] { return false; }, 500);
+    EXPECT_EQ(titleOf(window), titled) << report("a look at the import view");
+    ASSERT_NO_FATAL_FAILURE(endOnSigterm());
+    EXPECT_EQ(fileNamedForTheEdits(), "") << program->err();
 }
 
 } // namespace journey_test

@@ -389,6 +389,12 @@ void CVSTEditorConnect::storeUserBank(VoiceBank::Bank bank, std::int32_t number)
         controller->storeUserBank(bank, number);
 }
 
+std::string CVSTEditorConnect::storeUserBankPreset(VoiceBank::Bank bank, std::int32_t number)
+{
+    VstIControllerInterface* controller = m_controller.load();
+    return controller ? controller->storeUserBankPreset(bank, number) : std::string();
+}
+
 void CVSTEditorConnect::keyMouseEventNotification(std::int32_t eventType, std::uint32_t parameterId)
 {
     if (m_editorConnected.load() && m_observers)
@@ -780,8 +786,10 @@ QByteArray CVSTEditorConnect::savedStateNow() const
         if (prefs->writeToStream(out) != 0)
             return {};
     }
+    // The document as the host saves it (a library's try as the part before it), so that the watch
+    // compares like with like.
     QByteArray document;
-    if (!m_api->getR7QEditorFileData(document))
+    if (!m_api->getKeptEditorFileData(document))
         return {};
     return state + document;
 }

@@ -100,6 +100,7 @@ public:
     void setMidiOutPort(const char* portId) override;
     void editorPartSyncMidiCh(std::uint32_t part) override;
     void storeUserBank(VoiceBank::Bank bank, std::int32_t number) override;
+    std::string storeUserBankPreset(VoiceBank::Bank bank, std::int32_t number) override;
     void keyMouseEventNotification(std::int32_t eventType, std::uint32_t parameterId) override;
     void valueChangedNotification(std::uint32_t parameterId) override;
     void changeLatencyTrigger() override;

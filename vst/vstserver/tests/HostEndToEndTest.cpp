@@ -5,14 +5,20 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDataStream>
+#include <QFile>
+#include <QFileInfo>
 #include <QMap>
+#include <QTemporaryDir>
 #include <QVariant>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -27,6 +33,8 @@
 #include "message/CoreModel.h"
 #include "platform/midi/MidiLoopback.h"
 #include "platform/paths/InstallPaths.h"
+#include "platform/testsupport/Environment.h"
+#include "r7q/R7QAssistant.h"
 #include "r7q/R7QIMemAPI.h"
 #include "r7q/R7QQObject.h"
 #include "siminstrument/SimInstrument.h"
@@ -560,6 +568,57 @@ TEST_F(HostEndToEnd, AHostThatReadsTheValuesWithinItsPresetLoadHearsNoChangeAfte
     for (const TestHost::ComponentHandler::Call& call : handler.calls("restart"))
         EXPECT_EQ(call.flags & kParamValuesChanged, 0) << call.flags;
     EXPECT_TRUE(handler.calls("perform").empty());
+}
+
+// The library's Save VST Preset on a user voice writes a host preset into the host's preset folder and names
+// it; with another voice then in that place and played, the host's preset menu (the file's controller state
+// through the controller's setState) makes the editor play the saved voice again, byte for byte.
+TEST_F(HostEndToEnd, AVoiceSavedAsAHostPresetLoadsBackThroughTheHostsPresetMenuAsTheSameVoice)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const TestSupport::ScopedEnvironment homeFolder("HOME", home.path().toStdString());
+    ASSERT_NE(plugin->openView(), nullptr) << plugin->error();
+    ASSERT_TRUE(runUntil([&] { return shownMemoryApi() != nullptr; }));
+    R7QIMemAPI* api = shownMemoryApi();
+
+    // The voice mode's voice, stored into a user place as the editor stores one.
+    StateRoads::set(api, 220, 1, 0, 0);
+    ASSERT_TRUE(runUntil([&] { return api->MAPI_isVoiceMode() && !api->isBusy(); }, 5000));
+    ASSERT_EQ(api->MAPI_storeVoice(VoiceBank::kNormalUser2, 4), 0);
+    const QByteArray saved = StateRoads::voiceAt(api, VoiceBank::kNormalUser2, 4);
+    ASSERT_FALSE(saved.isEmpty());
+    const QString path = api->MAPI_saveUserBankAsHostPreset(VoiceBank::kNormalUser2, 4);
+    EXPECT_TRUE(path.startsWith(home.path() + QStringLiteral("/.vst3/presets/Korvel Corporation/Tarnlow A _ "
+                                                             "Tarnlow B VST/")))
+        << path.toStdString();
+    EXPECT_TRUE(path.endsWith(QStringLiteral(".vstpreset"))) << path.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(path));
+
+    StateRoads::writeVoice(api, StateRoads::voiceAt(api, VoiceBank::kNormalPreset2, 9), "Other",
+                           VoiceBank::kNormalUser2, 4);
+    ASSERT_NE(StateRoads::voiceAt(api, VoiceBank::kNormalUser2, 4), saved);
+    // The voice mode now plays that other voice.
+    unsigned int msb = 0;
+    unsigned int lsb = 0;
+    ASSERT_EQ(api->MAPI_getVoiceMSBLSBFromBank(VoiceBank::kNormalUser2, &msb, &lsb), 0);
+    ASSERT_EQ(api->MAPI_voiceChange(StateRoads::get(api, 220, 9, 0), msb, lsb, 4, false, false), 0);
+    ASSERT_TRUE(runUntil([&] { return !api->isBusy(); }, 5000));
+    runFor(kSettleMs);
+    ASSERT_EQ(api->MAPI_storeVoice(VoiceBank::kNormalUser3, 1), 0);
+    ASSERT_NE(StateRoads::voiceAt(api, VoiceBank::kNormalUser3, 1), saved);
+
+    ASSERT_TRUE(plugin->loadPreset(QFile::encodeName(path).toStdString())) << plugin->error();
+    // The editor plays the preset's voice in voice mode; stored into a free place, it is the voice saved.
+    ASSERT_TRUE(runUntil([&] { return api->MAPI_isVoiceMode() && !api->isBusy(); }, 5000));
+    runFor(kSettleMs);
+    ASSERT_EQ(api->MAPI_storeVoice(VoiceBank::kNormalUser3, 0), 0);
+    const QByteArray played = StateRoads::voiceAt(api, VoiceBank::kNormalUser3, 0);
+    EXPECT_EQ(played.size(), saved.size());
+    EXPECT_TRUE(played == saved)
+        << "first difference at "
+        << std::distance(played.begin(),
+                         std::mismatch(played.begin(), played.end(), saved.begin(), saved.end()).first);
 }
 
 } // namespace host_end_to_end_test

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -293,6 +294,180 @@ TEST_F(ProductServer, TheStateJustTakenLoadsNothingAndKeepsTheUndoHistory)
     EXPECT_EQ(api->undoDepth(true), 0);
     // The synchronisation the load started ends before the next test: a close then would ask to stop it.
     EXPECT_TRUE(spinUntil([&] { return api->isSyncReady() && !api->isBusy(); }, 20000));
+}
+
+namespace host_save
+{
+
+// The edit marks of the document and of each part.
+std::vector<int> editMarks(R7QIMemAPI* api)
+{
+    std::vector<int> marks;
+    for (short flag : {1, 2, 3})
+        marks.push_back(api->MAPI_getIndParam(219, flag, 0, false, nullptr));
+    for (short part = 0; part < 16; ++part)
+        marks.push_back(api->MAPI_getIndParam(219, 4, part, false, nullptr));
+    return marks;
+}
+
+// A part's voice: its selection (bank select MSB, LSB, program) and its voice data.
+struct PartVoice
+{
+    int msb = -1;
+    int lsb = -1;
+    int program = -1;
+    QByteArray voice;
+    bool operator==(const PartVoice&) const = default;
+    friend void PrintTo(const PartVoice& v, std::ostream* out)
+    {
+        *out << "bank " << v.msb << "/" << v.lsb << " program " << v.program << ", voice data "
+             << v.voice.toHex().left(24).constData() << "... (" << v.voice.size() << " bytes)";
+    }
+};
+
+PartVoice partVoice(R7QIMemAPI* api, int part)
+{
+    const auto channel = static_cast<short>(part);
+    PartVoice now;
+    now.msb = api->MAPI_getIndParam(48, 1, channel, false, nullptr);
+    now.lsb = api->MAPI_getIndParam(48, 2, channel, false, nullptr);
+    now.program = api->MAPI_getIndParam(48, 3, channel, false, nullptr);
+    EXPECT_EQ(api->MAPI_getVoiceParam(now.voice, part), 0);
+    return now;
+}
+
+// A voice of a preset bank onto the part as the voice library tries it: the part held as it is before the
+// first try, each try one trial step.
+void tryVoice(R7QIMemAPI* api, int part, VoiceBank::Bank bank, unsigned int number, bool first = true)
+{
+    unsigned int msb = 0;
+    unsigned int lsb = 0;
+    ASSERT_EQ(api->MAPI_getVoiceMSBLSBFromBank(static_cast<unsigned int>(bank), &msb, &lsb), 0);
+    if (first)
+        api->holdBeforeTry(part);
+    api->beginTrialStep();
+    (void)api->MAPI_voiceChange(part, msb, lsb, number, false, false);
+    api->endTrialStep();
+}
+
+} // namespace host_save
+
+// A host takes the state whenever it likes (a backup, a snapshot, a habit of saving): the editor keeps its
+// undo history, its edit marks and its compare references; only the plug-in's own mark goes, since the host
+// holds what it marked.
+TEST_F(ProductServer, AHostsSaveLeavesTheUndoHistoryTheEditMarksAndTheComparesAsTheyWere)
+{
+    // A document as loaded: part 1's volume 40 is the compare reference, nothing marked, no undo step.
+    set(50, 12, 0, 40);
+    ASSERT_EQ(api->MAPI_initialMultiParam(), 0);
+    ASSERT_EQ(api->MAPI_flushUndoBuffers(), 0);
+    // The edit: the volume to 90, one undo step back to 40, the document and part 1 marked.
+    set(50, 12, 0, 90);
+    ASSERT_EQ(api->MAPI_pushUndoObject(damaged_state::undoRecord(50, 12, 0, 40)), 0);
+    set(219, 1, 0, 1);
+    set(219, 3, 0, 1);
+    set(219, 4, 0, 1);
+    set(219, 5, 0, 1);
+    QByteArray referenceVoice;
+    ASSERT_EQ(api->MAPI_getInitialVoiceParam(0, referenceVoice), 0);
+    const std::vector<int> marks = host_save::editMarks(api);
+
+    for (int save = 0; save < 2; ++save)
+    {
+        const VstByteBlock state = *server->getSaveData();
+        ASSERT_GT(state.size(), 4u);
+        EXPECT_EQ(api->undoDepth(true), 1) << "save " << save;
+        EXPECT_EQ(host_save::editMarks(api), marks) << "save " << save;
+        EXPECT_EQ(get(219, 5, 0), 0) << "the host holds what the plug-in marked";
+        QByteArray voice;
+        ASSERT_EQ(api->MAPI_getInitialVoiceParam(0, voice), 0);
+        EXPECT_EQ(voice, referenceVoice) << "save " << save;
+        EXPECT_EQ(get(50, 12, 0), 90);
+    }
+    // The mixing compare plays the document as loaded, and gives the edit back when it ends.
+    ASSERT_EQ(api->MAPI_compareMultiParam(true), 0);
+    EXPECT_EQ(get(50, 12, 0), 40);
+    ASSERT_EQ(api->MAPI_compareMultiParam(false), 0);
+    EXPECT_EQ(get(50, 12, 0), 90);
+    // Undo still undoes the edit.
+    ASSERT_EQ(api->MAPI_performUndoRedo(true), 0);
+    EXPECT_EQ(get(50, 12, 0), 40);
+    ASSERT_EQ(api->MAPI_flushUndoBuffers(), 0);
+    for (short flag : {1, 3})
+        set(219, flag, 0, 0);
+    set(219, 4, 0, 0);
+}
+
+// A host that saves while the voice library tries a voice on a part gets the part's voice from before the
+// try, in either mode, and the state loads back so; the try stays on the part, the other parts' edits made
+// meanwhile are saved, and once the tries are kept the host saves the tried voice.
+TEST_F(ProductServer, AHostsSaveDuringALibraryTryHoldsThePartsVoiceFromBeforeTheTry)
+{
+    struct Case
+    {
+        const char* what;
+        Mode::Mode mode;
+        int part;
+    };
+    for (const Case& c : {Case{"multi mode, part 3", Mode::kMulti, 2}, Case{"voice mode", Mode::kVoice, 0}})
+    {
+        SCOPED_TRACE(c.what);
+        api->MAPI_doModeChange(c.mode);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(api->MAPI_isVoiceMode(), c.mode == Mode::kVoice);
+        // The part's voice before: preset bank 1's voice 5.
+        {
+            unsigned int msb = 0;
+            unsigned int lsb = 0;
+            ASSERT_EQ(api->MAPI_getVoiceMSBLSBFromBank(VoiceBank::kNormalPreset1, &msb, &lsb), 0);
+            ASSERT_EQ(api->MAPI_voiceChange(c.part, msb, lsb, 4, false, false), 0);
+        }
+        const host_save::PartVoice before = host_save::partVoice(api, c.part);
+
+        host_save::tryVoice(api, c.part, VoiceBank::kNormalPreset2, 20);
+        host_save::tryVoice(api, c.part, VoiceBank::kNormalPreset3, 33, false);
+        const host_save::PartVoice tried = host_save::partVoice(api, c.part);
+        ASSERT_NE(tried, before);
+        ASSERT_EQ(tried.program, 33);
+        // Another part's edit while the try stands (multi mode: part 6's volume) is the person's to keep.
+        if (c.mode == Mode::kMulti)
+            set(50, 12, 5, 77);
+
+        const VstByteBlock duringTry = *server->getSaveData();
+        ASSERT_GT(duringTry.size(), 4u);
+        EXPECT_EQ(host_save::partVoice(api, c.part), tried) << "the save changed the try";
+        EXPECT_TRUE(api->holdsTry());
+
+        // The tries kept: the host now saves the tried voice.
+        api->releaseTry();
+        const VstByteBlock kept = *server->getSaveData();
+
+        server->setLoadData(duringTry.data(), static_cast<std::uint32_t>(duringTry.size()));
+        ASSERT_EQ(server->lastLoadStatus(), 0);
+        EXPECT_EQ(host_save::partVoice(api, c.part), before);
+        if (c.mode == Mode::kMulti)
+            EXPECT_EQ(get(50, 12, 5), 77);
+        server->setLoadData(kept.data(), static_cast<std::uint32_t>(kept.size()));
+        ASSERT_EQ(server->lastLoadStatus(), 0);
+        EXPECT_EQ(host_save::partVoice(api, c.part), tried);
+    }
+    api->MAPI_doModeChange(Mode::kMulti);
+    QCoreApplication::processEvents();
+}
+
+// A hold of a try ends with the document it stood on: a state loaded while a try stands is saved as loaded.
+// (The state differs from the one the editor holds: that one loads nothing, and the try stays as it was.)
+TEST_F(ProductServer, ALoadedStateLetsAHeldTryGo)
+{
+    api->MAPI_doModeChange(Mode::kMulti);
+    QCoreApplication::processEvents();
+    const VstByteBlock state = *server->getSaveData();
+    set(1, 10, 0, get(1, 10, 0) == 20 ? 21 : 20);
+    host_save::tryVoice(api, 0, VoiceBank::kNormalPreset2, 7);
+    ASSERT_TRUE(api->holdsTry());
+    server->setLoadData(state.data(), static_cast<std::uint32_t>(state.size()));
+    ASSERT_EQ(server->lastLoadStatus(), 0);
+    EXPECT_FALSE(api->holdsTry());
 }
 
 TEST_F(ProductServer, ADamagedStateIsRefusedWholeAndTheGoodOneAfterItLoads)

@@ -12,6 +12,7 @@
 
 #include "assistant/Assistant.h"
 #include "cma/AdditionalModel.h"
+#include "memapi/HostInterfaces.h"
 #include "message/CoreModel.h"
 #include "r7q/R7QIMemAPI.h"
 #include "siminstrument/SimInstrument.h"

@@ -5,6 +5,10 @@
 // so and is skipped.
 #include <QApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -12,7 +16,10 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -43,8 +50,11 @@
 #include "EmbeddedWindow.h"
 #include "KeyForwarding.h"
 #include "ServerTestSupport.h"
+#include "library/InWindowDrag.h"
+#include "memapi/MemProxy.h"
 #include "platform/midi/MidiLoopback.h"
 #include "platform/paths/InstallPaths.h"
+#include "r7q/R7QIMemAPI.h"
 #include "testhost/HostObjects.h"
 #include "testhost/PluginInstance.h"
 #include "testhost/TestHost.h"
@@ -217,6 +227,12 @@ public:
         fake(XCB_BUTTON_PRESS, 1);
         fake(XCB_BUTTON_RELEASE, 1);
     }
+    // The pointer moved to a place of the screen, and the left button pressed or let go, one at a time.
+    void pointerTo(int x, int y)
+    {
+        fake(XCB_MOTION_NOTIFY, 0, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y));
+    }
+    void leftButton(bool down) { fake(down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, 1); }
     // From now on the host sends every key event that reaches its window back into the view's window, as
     // Ardour's plug-in window does with the keys it does not use itself.
     void sendKeysBackInto(xcb_window_t view) { m_backInto = view; }
@@ -781,6 +797,111 @@ TEST_F(X11Embed, AControllerEndedUnderItsAttachedViewTakesTheEditorOutFirstAndTh
     EXPECT_TRUE(plugin->closeView());
 }
 
+// The voice library of the plug-in's editor inside the host's window, used with the X server's pointer and
+// keyboard while only the host's loop runs the editor: part 3 clicked, Ctrl+L, "Pr3 Voice 001" dragged from
+// the category view onto part 3's VOICE cell, OK; then Ctrl+L, BANK, Normal Preset 3's folder closed and
+// Normal User 2's opened, its row 2 dragged onto its row 6, CANCEL. The drop is a try on part 3 that OK
+// keeps, the move leaves the bank as 001 003 004 005 002 006 and CANCEL gives part 3 its dropped voice back;
+// the host hears of each once. The places are where the editor draws them, its window at the host window's
+// corner.
+TEST_F(X11Embed, TheVoiceLibrarysDragsDropOnAPartAndMoveInAUserBankAndTellTheHostOnceEach)
+{
+    HostWindow window(1200, 900);
+    ASSERT_TRUE(window.valid());
+    IPlugView* view = plugin->openX11View(window.id(), &host->runLoop());
+    ASSERT_NE(view, nullptr) << plugin->error();
+    ASSERT_TRUE(runLoopUntil([&] { return window.children().size() == 1 && editorWindow(); }));
+    // The editor's memory API, found through a widget bound to it once the editor is drawn.
+    R7QIMemAPI* api = nullptr;
+    ASSERT_TRUE(runLoopUntil(
+        [&]
+        {
+            for (QWidget* widget : QApplication::allWidgets())
+                if (auto* proxy = dynamic_cast<TMemProxy*>(widget); proxy && proxy->memAPI() && !api)
+                    api = dynamic_cast<R7QIMemAPI*>(proxy->memAPI());
+            int painted = 0;
+            return api && window.colours(1014, 679, painted).size() > 16;
+        }));
+    const auto param = [&](short element, short number, short channel)
+    { return api->MAPI_getIndParam(element, number, channel, false, nullptr); };
+    const auto userTwo = [&]
+    {
+        std::vector<std::string> names;
+        for (quint32 number = 0; number < 6; ++number)
+        {
+            QString entry;
+            (void)api->MAPI_getVoiceName(9, number, &entry);
+            names.push_back(entry.section(QLatin1Char(':'), -1).toStdString());
+        }
+        return names;
+    };
+    const std::vector<std::string> before = userTwo();
+    ASSERT_EQ(before[1], "Us2 Voice 002");
+    const auto pause = [&](int milliseconds)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        (void)runLoopUntil([&] { return std::chrono::steady_clock::now() > end; });
+    };
+    const auto click = [&](int x, int y)
+    {
+        window.click(x, y);
+        pause(250);
+    };
+    const xcb_keycode_t control = window.keycode(0xFFE3);
+    const xcb_keycode_t l = window.keycode('l');
+    ASSERT_TRUE(control && l);
+    const auto openLibrary = [&]
+    {
+        click(14, 184);
+        window.chord({control, l});
+        pause(600);
+    };
+    const auto drag = [&](int fromX, int fromY, int toX, int toY)
+    {
+        window.pointerTo(fromX, fromY);
+        pause(100);
+        window.leftButton(true);
+        pause(100);
+        for (int step = 1; step <= 5; ++step)
+        {
+            window.pointerTo(fromX + (toX - fromX) * step / 5, fromY + (toY - fromY) * step / 5);
+            pause(60);
+        }
+        pause(200);
+        window.leftButton(false);
+        pause(500);
+    };
+    const auto dirty = [&] { return host->componentHandler().calls("dirty").size(); };
+
+    host->componentHandler().clear();
+    openLibrary();
+    drag(573, 157, 215, 184);
+    EXPECT_TRUE(runLoopUntil([&] { return param(48, 2, 2) == 2 && param(48, 3, 2) == 0; }, 5000))
+        << "part 3 plays bank " << param(48, 1, 2) << "/" << param(48, 2, 2) << " voice " << param(48, 3, 2);
+    EXPECT_EQ(dirty(), 0u) << "a try tells the host nothing";
+    click(866, 537);
+    pause(500);
+    EXPECT_EQ(dirty(), 1u) << "the voice kept with OK";
+    EXPECT_EQ(param(48, 1, 2), 63);
+    EXPECT_EQ(param(48, 2, 2), 2);
+    EXPECT_EQ(param(48, 3, 2), 0);
+
+    host->componentHandler().clear();
+    openLibrary();
+    click(757, 43);
+    click(523, 118);
+    click(523, 209);
+    drag(573, 235, 580, 287);
+    click(934, 537);
+    pause(500);
+    EXPECT_EQ(userTwo(),
+              (std::vector<std::string>{before[0], before[2], before[3], before[4], before[1], before[5]}));
+    EXPECT_EQ(dirty(), 1u) << "the move";
+    EXPECT_EQ(param(48, 2, 2), 2) << "CANCEL gave part 3 its voice back";
+    EXPECT_EQ(param(48, 3, 2), 0);
+    EXPECT_TRUE(plugin->closeView());
+}
+
 // The editor's file dialog (its File > Open, the import's FILE) in a host that calls the view's focus calls
 // while the dialog waits: Ardour's plug-in window calls onFocus(true) for every key it gets, and a host may
 // call onFocus(false) when its window loses the keyboard to the dialog. The dialog keeps the keyboard (it
@@ -993,6 +1114,162 @@ TEST(X11EmbedMessages, AMenuOfTheEditorLeavesNoWarningAndOtherMessagesReachTheHo
         ADD_FAILURE() << message.toStdString();
     EXPECT_EQ(own, 1);
     EXPECT_EQ(after, 1);
+}
+
+// A drag from a widget of the embedded editor, carried by the editor's own widgets as the voice library's is
+// in a host: the pointer's press, moves and release come from the X server (XTEST), only the host's loop runs
+// the editor's events, and every turn of it returns.
+class DragSource : public QWidget
+{
+public:
+    explicit DragSource(QWidget* parent) : QWidget(parent) {}
+    QPointer<InWindowDrag> drag;
+    std::vector<Qt::DropAction> results;
+    int releases = 0;
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (!(event->buttons() & Qt::LeftButton) || drag)
+            return;
+        auto* mime = new QMimeData;
+        mime->setData(QStringLiteral("application/x-tarnlow-test"), QByteArrayLiteral("voice"));
+        QPixmap picture(40, 10);
+        picture.fill(Qt::blue);
+        drag = InWindowDrag::start(this, mime, picture, Qt::CopyAction,
+                                   [this](Qt::DropAction result) { results.push_back(result); });
+    }
+    void mouseReleaseEvent(QMouseEvent*) override { ++releases; }
+};
+
+class DropSite : public QWidget
+{
+public:
+    explicit DropSite(QWidget* parent) : QWidget(parent) { setAcceptDrops(true); }
+    std::vector<std::string> seen;
+    QByteArray dropped;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override
+    {
+        seen.emplace_back("enter");
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    }
+    void dragMoveEvent(QDragMoveEvent*) override
+    {
+        if (seen.empty() || seen.back() != "move")
+            seen.emplace_back("move");
+    }
+    void dragLeaveEvent(QDragLeaveEvent*) override { seen.emplace_back("leave"); }
+    void dropEvent(QDropEvent* event) override
+    {
+        seen.emplace_back("drop");
+        dropped = event->mimeData()->data(QStringLiteral("application/x-tarnlow-test"));
+        event->acceptProposedAction();
+    }
+};
+
+class X11EmbedDrag : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X display: the entry vstserver_x11_embed runs it on Xvfb";
+        ASSERT_TRUE(host.valid());
+        place = CEmbeddedWindow::create(host.id(), 400, 200, nullptr, nullptr);
+        ASSERT_NE(place, nullptr);
+        source = new DragSource(place->container());
+        source->setGeometry(10, 10, 100, 40);
+        site = new DropSite(place->container());
+        site->setGeometry(250, 100, 100, 60);
+        source->show();
+        site->show();
+        ASSERT_TRUE(runUntil([&] { return site->isVisible() && host.viewable(containerWindow()); }));
+    }
+    void TearDown() override
+    {
+        if (place)
+            place->release();
+        QCoreApplication::processEvents();
+    }
+    template <class Condition> bool runUntil(Condition condition)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!condition())
+        {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            place->processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+    void runFor(std::chrono::milliseconds time)
+    {
+        const auto end = std::chrono::steady_clock::now() + time;
+        (void)runUntil([&] { return std::chrono::steady_clock::now() > end; });
+    }
+    // The place of a widget's point on the screen: the container lies at the corner of the host's window, and
+    // that at the screen's.
+    QPoint screenPlace(QWidget* widget, QPoint at) const { return widget->mapTo(place->container(), at); }
+    xcb_window_t containerWindow() const { return static_cast<xcb_window_t>(place->container()->winId()); }
+
+    HostWindow host{400, 200};
+    CEmbeddedWindow* place = nullptr;
+    DragSource* source = nullptr;
+    DropSite* site = nullptr;
+};
+
+TEST_F(X11EmbedDrag, ADragFromTheEditorInsideTheHostsWindowDropsOnItsOwnWidgetAndTheHostsLoopRunsOn)
+{
+    EXPECT_TRUE(InWindowDrag::insideForeignWindow(source)) << "the editor tells it lies in a host's window";
+    EXPECT_TRUE(InWindowDrag::anyWindowInsideForeignWindow());
+    const QPoint from = screenPlace(source, QPoint(20, 20));
+    host.pointerTo(from.x(), from.y());
+    runFor(std::chrono::milliseconds(50));
+    host.leftButton(true);
+    for (int step = 1; step <= 4; ++step)
+    {
+        host.pointerTo(from.x() + 10 * step, from.y() + 5 * step);
+        runFor(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(runUntil([&] { return source->drag != nullptr; })) << "the drag started";
+    const QPoint onto = screenPlace(site, QPoint(30, 30));
+    host.pointerTo(onto.x(), onto.y());
+    ASSERT_TRUE(runUntil([&] { return source->drag && source->drag->target() == site; }))
+        << "the editor's own widget under the pointer has the drag";
+    host.pointerTo(onto.x() + 4, onto.y());
+    runFor(std::chrono::milliseconds(50));
+    host.leftButton(false);
+    ASSERT_TRUE(runUntil([&] { return !source->results.empty() && source->releases == 1; }));
+    runFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(site->seen, (std::vector<std::string>{"enter", "move", "drop"}));
+    EXPECT_EQ(site->dropped, QByteArrayLiteral("voice"));
+    EXPECT_EQ(source->results, (std::vector<Qt::DropAction>{Qt::CopyAction}));
+    EXPECT_EQ(source->drag, nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(X11EmbedDrag, AReleaseOverTheHostsOwnPartOfItsWindowDropsNothing)
+{
+    const QPoint from = screenPlace(source, QPoint(20, 20));
+    host.pointerTo(from.x(), from.y());
+    runFor(std::chrono::milliseconds(50));
+    host.leftButton(true);
+    host.pointerTo(from.x() + 30, from.y() + 20);
+    ASSERT_TRUE(runUntil([&] { return source->drag != nullptr; }));
+    // Past the editor's place, over the host's own window.
+    place->setSize(200, 200);
+    runFor(std::chrono::milliseconds(50));
+    host.pointerTo(300, 150);
+    runFor(std::chrono::milliseconds(50));
+    host.leftButton(false);
+    ASSERT_TRUE(runUntil([&] { return !source->results.empty(); }));
+    EXPECT_EQ(source->results, (std::vector<Qt::DropAction>{Qt::IgnoreAction}));
+    EXPECT_TRUE(site->dropped.isEmpty());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 } // namespace x11_embed_test

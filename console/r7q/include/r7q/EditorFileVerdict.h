@@ -1,6 +1,6 @@
 #pragma once
-// EditorFileVerdict: what a look at the bytes of an editor file (.T5E) found before anything of it is
-// applied, with the reason in words for the user.
+// EditorFileVerdict: what a look at the bytes of an editor file (.T5E), or of an all-data file (.T5A),
+// found before anything of it is applied, with the reason in words for the user.
 #include <QString>
 
 #include <cstddef>
@@ -21,7 +21,10 @@ struct CONSOLE_EXPORT EditorFileVerdict
         kVoicesDoNotFit,
         kTooManyRelatedFiles,
         kTooManyRelatedFilesInFile,
-        kRepeatedNumber
+        kRepeatedNumber,
+        // Of an all-data file: no container of the instrument's, and an editor file in its place.
+        kNotAnAllDataFile,
+        kEditorFileNotAllData
     };
     Kind kind = kSound;
     // kDamaged: the byte where the damage was found; kCutShort: the length of the file; kVoicesDoNotFit:

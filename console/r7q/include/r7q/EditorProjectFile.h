@@ -78,6 +78,10 @@ public:
     // at the start of its payload; it is read, never changed.
     static EditorFileVerdict inspect(ContSrv::Data& data, ContSrv::ContainerServer* server,
                                      CMA::Assistant* core, CBridgeToIMemAPI* bridge);
+    // What a fault the container's reader found says of a file of `size` bytes; a fault at its start that
+    // is not its end is `notOfTheKind` (a file of another kind).
+    static EditorFileVerdict verdictOfReadFault(const ReadFault& fault, unsigned int size,
+                                                EditorFileVerdict::Kind notOfTheKind);
 
     // The node of a model type and entry number; null for a type without one or a number out of range.
     ModelSrv::ModelPart* nodeOf(ContSrv::_ContType type, unsigned int number) const;

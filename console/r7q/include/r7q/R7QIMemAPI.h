@@ -363,6 +363,9 @@ public:
     virtual void MAPI_reflectionMidiAudioPortPreferences(bool autoSet);
     virtual int MAPI_VSTNoScreenSync();
     virtual void MAPI_writeUserBankToVST(VoiceBank::Bank bank, int number);
+    // The same, answering the full path of the host's preset file written; empty when none was (no host, a
+    // bank that gives no preset, a failed write).
+    virtual QString MAPI_saveUserBankAsHostPreset(VoiceBank::Bank bank, int number);
     virtual int MAPI_loadUserBankData(VoiceBank::Bank bank, unsigned int number, const void* data,
                                       unsigned int size, bool wait);
     virtual bool MAPI_isAudioPortConnection();
@@ -458,14 +461,34 @@ public:
         return m_compareMulti || m_compareVoice || m_selfCompare || m_selfAudition || m_selfJob;
     }
     bool isSyncReady() const { return m_syncReady.load(); }
-    // What the plug-in's host saves, followed for it. noteSavedStateChange: the editor changed it by a road
-    // no value of the model carries (a user bank's voice, a favourite flag, a preference). A trial step: a
+    // What the plug-in's host saves, followed for it. noteSavedStateChange: the editor changed the document
+    // by a road no value of the model carries (a user bank's voice, a favourite flag): the document is marked
+    // edited as an edited value marks it (kAll and kVST, which the standalone program's title, its close
+    // question and its end on a signal follow, unless a stream is being loaded or the editor's data
+    // initialised), and the host is told, from this one place. notePreferenceChange: a preference the host's
+    // state carries changed; it is no part of the editor's file, so the document is not marked, and in the
+    // standalone program, whose state goes to no host, nothing is told. A trial step: a
     // library tries an entry on a part (an audition) or takes its tries back; what changes meanwhile, on any
     // thread (the instrument's answer too), is no change of that state and no edit of the plug-in's (kVST):
     // the library marks and tells the tries it keeps. Steps nest. Any thread.
     void noteSavedStateChange();
+    void notePreferenceChange();
     void beginTrialStep() { ++m_trialSteps; }
     void endTrialStep() { --m_trialSteps; }
+    // A library's try on a part, as the host saves it: holdBeforeTry, called before the try's first step,
+    // keeps the part as it is then (its voice, its arpeggio part, its part of the multi and its editor
+    // settings; in the voice mode the voice, the multi, the arpeggio, the voice selection and the first
+    // part's editor settings), and while the try stands the host's saves (getKeptEditorFileData) hold that
+    // part in place of what the tries put there. A hold replaces one left from before; a hold of no part
+    // holds nothing. releaseTry: the tries were kept or taken back; a loaded document lets the hold go too,
+    // and a save in the other mode than the hold's drops it. Any thread.
+    void holdBeforeTry(int part);
+    void releaseTry();
+    bool holdsTry() const;
+    // The editor file as the person would keep it: getR7QEditorFileData, with a held try's part as it was
+    // before the try. The editor is left as it was (its values, undo history, edit marks and compare
+    // references); nothing is sent or announced. Any thread.
+    bool getKeptEditorFileData(QByteArray& file);
     // Takes the sync token as soon as it is free, waiting for its release (woken by MAPI_resetSyncReadyFlag)
     // at most limitMs, or until abandon (when given) is set and wakeSyncReadyWaiters called; true when taken.
     // Never on the GUI thread, whose holders give the token back there.
@@ -505,6 +528,9 @@ public:
     // (or none) and that mode's models are there. Changes nothing. inspect: with the reason and the mode.
     bool checkR7QEditorFileData(const QByteArray& file);
     virtual EditorFileVerdict inspectEditorFile(const QByteArray& file);
+    // The look at an all-data file before its multis are listed: sound, an editor file in its place, or the
+    // container's fault in words. Changes nothing.
+    EditorFileVerdict inspectAllDataFile(const QByteArray& file);
     // Loads an inspected editor file in the mode it was saved in (`mode`: 0 voice, 5 multi, else the current
     // mode): the editor switches to that mode first, drops the snapshots of the mode not shown, then applies
     // the file; a failure part way puts the state taken before back. The user voices, models, mode and
@@ -694,6 +720,16 @@ private:
     std::atomic<quint64> m_compareThread{0};
     // The trial steps running.
     std::atomic<int> m_trialSteps{0};
+    // The part a library's try stands on, as it was before the try: the images of its nodes (in the order
+    // tryNodes gives them) taken in the mode named; guarded by the memory API's mutex.
+    struct HeldTry
+    {
+        bool held = false;
+        int part = -1;
+        bool voiceMode = false;
+        std::vector<std::vector<unsigned char>> images;
+    };
+    HeldTry m_heldTry;
     // Effect-type leaves by address, and their type indexes.
     QHash<short, QHash<short, QHash<short, void*>>> m_typeMap;
     QHash<void*, int> m_typeIndexMap;

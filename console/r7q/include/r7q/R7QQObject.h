@@ -91,9 +91,11 @@ public:
     int postLoadEditorFileFromPath(QString& path);
     int loadEditorFileFromPath(QString& path);
     // Whether the document has unsaved edits: exactly when closing the editor would ask to save them
-    // (kEditFlag kVST set and the document dirty). In the standalone program the main window shows it (its
-    // windowModified: a "*" in the title), updated as the edit flags change and after each save, load and
-    // new document. GUI thread.
+    // (kEditFlag kVST set and the document dirty), and an end on a signal saves them. The memory API sets
+    // both marks where it tells the plug-in's host of the change (an edited value, R7QIMemAPI::
+    // noteSavedStateChange), so the host and the standalone program hear of the same changes. In the
+    // standalone program the main window shows it (its windowModified: a "*" in the title), updated as the
+    // edit flags change and after each save, load and new document. GUI thread.
     bool documentModified() const;
     // Tests: no message boxes (the boxes go through the utilities' dialog seam too), and the multi of an
     // all-data file chosen by a function in place of the dialog.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/console_export.h"
+#include "r7q/EditorFileVerdict.h"
 #include "r7q/R7QTypes.h"
 
 class CBridgeToIMemAPI;
@@ -58,6 +59,9 @@ public:
     // was when the file cannot be read.
     bool getSongListFromFileData(std::span<const unsigned char> file, std::list<std::string>& names);
     bool getSongListFromFileData(ContSrv::Data& file, std::list<std::string>& names);
+    // What a look at an all-data file finds before its multis are listed: sound, an editor file in its
+    // place, or the reader's fault in words. Reads, changes nothing.
+    EditorFileVerdict inspectAllDataFile(std::span<const unsigned char> file);
     // Replaces the user voices by those of an older sibling's editor file (normal user banks 63/8 and 63/9,
     // drum user bank 63/40), converted to this model.
     bool setBrindleEditorVoiceData(ContSrv::Data& file);

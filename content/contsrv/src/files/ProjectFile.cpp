@@ -470,7 +470,12 @@ unsigned int ProjectFile::readJSFCubeEntryInformation(_ContType type, _DataFileI
             return noteFault(ContRes_BadFileFormat, item, false, named);
         chunk.at = itemEnd;
 
-        if (numbered && entry.number != ContentNumber_Temporary && entry.number < ContentNumber_Bank4)
+        // The special numbers name no content of their own (a bank, every voice, none): a voice entry under
+        // one is no more a content apart than a repeated number is, and the second such entry is refused as
+        // one. "Unused" asks for a free place for each entry, and a temporary voice has no place at all.
+        const bool special = entry.number >= ContentNumber_Bank4 && entry.number != ContentNumber_Unused;
+        if (numbered && entry.number != ContentNumber_Temporary &&
+            (entry.number < ContentNumber_Bank4 || (special && type == ContType_Voice)))
         {
             const auto [first, fresh] = firstOfNumber.try_emplace(entry.number, item);
             if (!fresh)

@@ -123,6 +123,13 @@ public:
     // takes the instrument's link, or the instrument begins its own compare, audition or job. On the thread
     // that begins it, before the operation changes anything; it is judged once the editor is no longer busy.
     virtual void editorOperationNotification() {}
+    // 15: writes a user-bank voice as a preset file of the host, as 6 does, and answers the file's full path;
+    // empty when no file was written (or the connection does not say where).
+    virtual std::string storeUserBankPreset(VoiceBank::Bank bank, std::int32_t number)
+    {
+        storeUserBank(bank, number);
+        return {};
+    }
 
 protected:
     ~VstIVstConnect() = default;

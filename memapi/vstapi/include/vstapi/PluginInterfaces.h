@@ -6,6 +6,7 @@
 // table, in this order.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "vstapi/ServerTypes.h"
@@ -45,6 +46,13 @@ public:
     // 13: the editor's state, as the host would save it, changed beyond the plug-in's parameters (a name, a
     // store, a paste, a load...): the plug-in tells the host once for each call. Called on the GUI thread.
     virtual void editorStateChanged() = 0;
+    // 14: writes a user-bank voice as a preset file, as 5 does, and answers the file's full path; empty when
+    // no file was written. A controller that does not say where answers empty.
+    virtual std::string storeUserBankPreset(VoiceBank::Bank bank, std::int32_t number)
+    {
+        storeUserBank(bank, number);
+        return {};
+    }
 
 protected:
     ~VstIControllerInterface() = default;

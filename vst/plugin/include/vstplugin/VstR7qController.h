@@ -133,6 +133,7 @@ public:
     void setMidiOutPort(const char* portId) override;
     void editorPartSyncMidiCh(std::uint32_t part) override;
     void storeUserBank(VoiceBank::Bank bank, std::int32_t number) override;
+    std::string storeUserBankPreset(VoiceBank::Bank bank, std::int32_t number) override;
     void setVSTManageParameter(std::uint32_t parameterId, std::int32_t editorValue) override;
     void setInitialStartFileLoad(bool loaded) override { m_initialStartFileLoad = loaded; }
     bool isConnectAudioPort() override;

@@ -53,8 +53,9 @@ public:
 
     explicit VstR7qPresetCreater(VstIEditorConnect& server) : m_server(server) {}
 
-    // Writes the file of one voice when its bank is selected (replacing a file of the same name).
-    void setVoiceDataInfo(VoiceBank::Bank bank, int number, PresetType selection, OutputDir dir);
+    // Writes the file of one voice when its bank is selected (replacing a file of the same name); answers the
+    // file's full path, empty when none was written.
+    std::string setVoiceDataInfo(VoiceBank::Bank bank, int number, PresetType selection, OutputDir dir);
     // Writes a file for every voice of every selected bank, banks and numbers ascending; voice texts as
     // getVoiceName gives them. A voice that fails does not stop the others.
     void setVoiceDataInfo(const VoiceTexts& voices, PresetType selection, OutputDir dir,

@@ -36,6 +36,15 @@
 #     saved with the editor closed, the title is clean after the load and after the editor opens; part 1's voice
 #     reset then (BackSpace on the part, Return in INITIALIZE CURRENT PART VOICE) marks it modified; saved with
 #     the editor open, the host opens the editor itself on the next start and the title is clean;
+#  3d. in the voice library (Ctrl+L on part 3): "Pr3 Voice 001" dragged onto part 3's VOICE cell, OK; Normal User
+#      2's row 2 dragged onto its row 6 in the bank view, CANCEL: the host keeps running and answering, each marks
+#      the session modified once (the drop on the part only at OK), the saved state holds part 3's voice and the
+#      bank as 001 003 004 005 002 006, and both come back after the host quits and starts again;
+#  3e. a host's save changes nothing of the editor: a knob turned, Ctrl+S, Ctrl+Z still takes the turn back;
+#      another turn, Ctrl+S, the Mixing Compare (Ctrl+M) still plays the session as loaded; restarted with the
+#      host's periodic backup every 5 s, a turn, the backup written, Ctrl+Z still takes it back; a voice library
+#      try on part 1, Ctrl+S, Cancel: the state saved during the try is the one Cancel leaves, and after a
+#      restart part 1 holds its voice from before the try;
 #  4. the plug-in is removed while its editor is open: the window goes;
 #  5. the session is closed (the host stays, with its session dialog) and the host quits, with exit code 0;
 #     the host's terminal shows no warning of Qt's and, where the machine has no ALSA sequencer, says so once
@@ -903,6 +912,249 @@ alive "started again with the editor"
 holds_editor "$editor" || fail "the plug-in window the host opened itself does not show the editor"
 modified && { shot failed-open-dirty; fail "the session saved from the GUI with the editor open is modified after its load: $(xdotool getwindowname "$main")"; }
 echo "the session saved from the GUI, started again twice: $(($(date +%s) - restart_start)) s"
+
+# 3d. Drags from the voice library inside the host's window. Part 3 clicked in the mixer and Ctrl+L: "Pr3 Voice
+#     001" pressed in the category view and dragged onto part 3's VOICE cell (its strip shows its drop frame),
+#     then OK: the host keeps running and answering, the drop is a try (the title clean) and OK marks the session
+#     modified. Saved. Ctrl+L again, BANK, Normal Preset 3's folder closed and Normal User 2's opened, its row 2
+#     dragged onto its row 6, then CANCEL (the drop's audition on part 3 taken back): the move marks the session
+#     modified. Saved: the bank reads 001 003 004 005 002 006 and part 3 holds "Pr3 Voice 001". The host quit and
+#     started again on it (the editor saved open): both come back (in the state saved then).
+library_drag_start=$(date +%s)
+set -- $(inner "$editor")
+inner_x=$1
+inner_y=$2
+# library_drag <from x> <from y> <to x> <to y>: the left button pressed at a place of the editor and the pointer
+# moved to another in steps, a person's drag, then let go; inside the editor's window.
+library_drag() {
+    # shellcheck disable=SC2046
+    xdotool mousemove $((inner_x + $1)) $((inner_y + $2)) mousedown 1 sleep 0.3 \
+        $(for k in 1 2 3 4 5; do
+            printf ' mousemove %d %d sleep 0.15' $((inner_x + $1 + ($3 - $1) * k / 5)) $((inner_y + $2 + ($4 - $2) * k / 5))
+        done) sleep 0.5 mouseup 1
+}
+# user_two: the first six voice names of Normal User 2 in the saved state, in their order.
+user_two() {
+    state
+    LC_ALL=C grep -a -o 'Us2 Voice 00[1-9]' "$work/state.bin" | head -n 6 | sed 's/Us2 Voice //' | tr '\n' ' '
+}
+state
+dropped_before=$(LC_ALL=C grep -a -c 'Pr3 Voice 001' "$work/state.bin")
+modified && fail "the session is modified before the library's drags: $(xdotool getwindowname "$main")"
+xdotool mousemove $((inner_x + 14)) $((inner_y + 184)) click 1
+sleep 1
+xdotool key ctrl+l
+sleep 2
+library_drag 573 157 215 184
+sleep 2
+alive "a voice dropped from the library onto part 3"
+xdotool getwindowname "$main" >/dev/null 2>&1 || fail "the host does not answer after the drop onto part 3"
+modified && { shot failed-drop-try; fail "the drop onto part 3, a try, marked the session modified before OK"; }
+xdotool mousemove $((inner_x + 866)) $((inner_y + 537)) click 1
+sleep 2
+modified || { shot failed-drop-kept; fail "the voice dropped on part 3 and kept with OK did not mark the session modified"; }
+saved_now "after the drop onto part 3" || exit 1
+state
+[ "$(LC_ALL=C grep -a -c 'Pr3 Voice 001' "$work/state.bin")" -gt "$dropped_before" ] ||
+    { shot failed-drop; fail "the session saved after the drop does not give part 3 \"Pr3 Voice 001\""; }
+xdotool mousemove $((inner_x + 14)) $((inner_y + 184)) click 1
+sleep 1
+xdotool key ctrl+l
+sleep 2
+xdotool mousemove $((inner_x + 757)) $((inner_y + 43)) click 1
+sleep 1.5
+# The bank view opens on part 3's bank, Normal Preset 3: its folder closed, Normal User 2's opened.
+xdotool mousemove $((inner_x + 523)) $((inner_y + 118)) click 1
+sleep 1
+xdotool mousemove $((inner_x + 523)) $((inner_y + 209)) click 1
+sleep 1
+library_drag 573 235 580 287
+sleep 2
+alive "a row of a user bank dropped onto another"
+modified || { shot failed-move-dirty; fail "the move inside Normal User 2 did not mark the session modified"; }
+xdotool mousemove $((inner_x + 934)) $((inner_y + 537)) click 1
+sleep 2
+saved_now "after the move inside a user bank" || exit 1
+[ "$(user_two)" = "001 003 004 005 002 006 " ] ||
+    { shot failed-move; fail "Normal User 2 reads $(user_two)after its row 2 was dropped onto its row 6"; }
+LC_ALL=C grep -a -q 'Pr3 Voice 001' "$work/state.bin" || fail "CANCEL after the move did not give part 3 \"Pr3 Voice 001\" back"
+modified && fail "the session is modified right after it was saved: $(xdotool getwindowname "$main")"
+quit_host "after the library's drags" || exit 1
+start_host "$work/host-drags.log"
+main=$(window " - Ardour" 120) || { fail "the host did not start again on the session it saved"; tail_of "$host_log"; exit 1; }
+editor=$(window "Tarnlow" 30) || { shot failed-drags-open; fail "the host did not open the editor saved open"; exit 1; }
+xdotool windowmove "$editor" 420 120
+sleep 3
+alive "started again after the library's drags"
+saved_now "after the start on the session with the library's drags" || exit 1
+[ "$(user_two)" = "001 003 004 005 002 006 " ] || fail "after a restart Normal User 2 reads $(user_two)"
+LC_ALL=C grep -a -q 'Pr3 Voice 001' "$work/state.bin" || fail "after a restart part 3 does not hold \"Pr3 Voice 001\""
+echo "a voice dropped on part 3 and a move inside a user bank, kept across a restart: $(($(date +%s) - library_drag_start)) s"
+# 3e. A host's save takes the state and leaves the editor as it was. Part 1's Cutoff knob turned, then the host's
+#    Ctrl+S: Ctrl+Z in the editor still takes the turn back (the session saved then holds the value from before
+#    it), and after another turn and Ctrl+S the editor's Mixing Compare (Ctrl+M) still plays the session as loaded
+#    and gives the turn back when it ends. The host started again with its periodic backup every 5 s: a turn, the
+#    backup written (the session's .pending file), and Ctrl+Z still takes it back. The voice library (Ctrl+L), a
+#    click on a row (part 1 plays it, the title stays clean), Ctrl+S, Escape (Cancel): part 1's voice as before
+#    the try, the title clean, the state saved during the try the one saved after the Cancel; the host quit and
+#    started again: part 1 holds the voice from before the try.
+host_saves() {
+    hs_start=$(date +%s)
+    # hs_place: the plug-in window's and the editor's places; the knob where step 2 finds it.
+    hs_place() {
+        set -- $(xwininfo -id "$editor" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}')
+        hs_knob_x=$(($1 + 328))
+        hs_knob_y=$(($2 + 632))
+        set -- $(inner "$editor")
+        hs_ix=$1
+        hs_iy=$2
+    }
+    # hs_dial <name>: the knob and its value, the pointer out of its way.
+    hs_dial() {
+        xdotool mousemove $((hs_ix + 980)) $((hs_iy + 200))
+        sleep 0.6
+        import -window root -crop 90x44+$((hs_knob_x - 22))+$((hs_knob_y - 22)) "$work/hs-dial-$1.png" 2>/dev/null
+    }
+    # hs_turn <from unit> <to unit>: the knob dragged along its dial (5 degree units from its lower left).
+    hs_turn() {
+        hs_point() {
+            awk -v u="$1" -v r="${2:-28}" -v x="$hs_knob_x" -v y="$hs_knob_y" \
+                'BEGIN {a = (230 - 5 * u) * atan2(0, -1) / 180; printf "%d %d", x + r * cos(a), y - r * sin(a)}'
+        }
+        # shellcheck disable=SC2046
+        xdotool mousemove $(hs_point "$1" 6) mousedown 1 sleep 0.05 \
+            $(for u in $(seq $(($1 + 1)) "$2"); do printf ' mousemove %s sleep 0.03' "$(hs_point "$u")"; done) mouseup 1
+        sleep 1.5
+    }
+    # hs_value <name>: the knob's value as its digits show it, in black and white: a compare tints the page.
+    hs_value() {
+        convert "$work/hs-dial-$1.png" +repage -crop 30x16+36+6 +repage -colorspace gray -normalize -threshold 60% \
+            "$work/hs-value-$1.png" 2>/dev/null
+    }
+    # hs_part1 <name>: part 1's row in the mixer, its bank, number and voice name.
+    hs_part1() {
+        import -window root -crop 150x16+$((hs_ix + 125))+$((hs_iy + 123)) "$work/hs-part1-$1.png" 2>/dev/null
+    }
+    # hs_chunk <name>: the plug-in's state in the session saved, as its text in the session file.
+    hs_chunk() {
+        sed -n 's:.*<chunk>\(.*\)</chunk>.*:\1:p' "$work/session/gui.ardour" >"$work/hs-chunk-$1.txt"
+    }
+    hs_cutoff() {
+        sed -n 's:.*<Port id="50053000" value="\([^"]*\)"/>.*:\1:p' "$work/session/gui.ardour" | head -n 1
+    }
+    hs_place
+    saved_now "before the host's saves are tried" || return 1
+    hs_loaded=$(hs_cutoff)
+    hs_dial loaded
+
+    # Ctrl+S between an edit and its undo.
+    hs_turn 2 8
+    hs_dial turned
+    differ hs-dial-loaded hs-dial-turned 20 || { shot failed-hs-turn; fail "the knob's turn changed nothing it shows"; }
+    saved_now "after the knob's turn" || return 1
+    [ "$(hs_cutoff)" != "$hs_loaded" ] || fail "the knob's turn did not reach the saved session"
+    xdotool key ctrl+z
+    hs_dial undone
+    differ hs-dial-loaded hs-dial-undone 10 &&
+        { shot failed-hs-undo; fail "Ctrl+Z after the host's Ctrl+S did not take the knob's turn back"; }
+    saved_now "after the undo" || return 1
+    [ "$(hs_cutoff)" = "$hs_loaded" ] || fail "the session saved after Ctrl+Z holds Cutoff $(hs_cutoff), $hs_loaded before the turn"
+
+    # Ctrl+S between an edit and a compare.
+    hs_turn 2 10
+    hs_dial edited
+    differ hs-dial-loaded hs-dial-edited 20 || { shot failed-hs-edit; fail "the knob's second turn changed nothing it shows"; }
+    saved_now "after the knob's second turn" || return 1
+    xdotool key ctrl+m
+    hs_dial compared
+    for hs_shown in loaded edited compared; do hs_value $hs_shown; done
+    differ hs-value-loaded hs-value-compared 5 || ! differ hs-value-edited hs-value-compared 5 &&
+        { shot failed-hs-compare; fail "the Mixing Compare after the host's Ctrl+S does not play the session as loaded"; }
+    xdotool key ctrl+m
+    hs_dial compare-ended
+    differ hs-dial-edited hs-dial-compare-ended 10 &&
+        { shot failed-hs-compare-end; fail "the Mixing Compare's end did not give the knob's turn back"; }
+    xdotool key ctrl+z
+    sleep 1
+    alive "host saves between edits, undo and compare"
+
+    # The host's periodic backup between an edit and its undo: the host started again, backing up every 5 s.
+    saved_now "before the backups" || return 1
+    quit_host "before the backups" || return 1
+    cp "$home/.config/ardour7/config" "$work/hs-config"
+    sed -i 's:<Config>:<Config>\n    <Option name="periodic-safety-backups" value="1"/>\n    <Option name="periodic-safety-backup-interval" value="5"/>:' \
+        "$home/.config/ardour7/config"
+    start_host "$work/host-backups.log"
+    main=$(window " - Ardour" 120) || { fail "the host did not start again for the backups"; tail_of "$host_log"; return 1; }
+    sleep 3
+    editor=$(window "Tarnlow" 30) || editor=$(open_editor) || { fail "no editor after the start for the backups"; return 1; }
+    xdotool windowmove "$editor" 420 120
+    sleep 3
+    hs_place
+    hs_dial backup-before
+    rm -f "$work"/session/*.pending
+    hs_turn 2 8
+    hs_dial backup-turned
+    differ hs-dial-backup-before hs-dial-backup-turned 20 || { shot failed-hs-backup-turn; fail "the knob's turn before the backup changed nothing it shows"; }
+    modified || fail "the knob's turn did not mark the session modified"
+    hs_backup=""
+    for _ in $(seq 100); do
+        hs_backup=$(find "$work/session" -maxdepth 1 -name '*.pending' 2>/dev/null | head -n 1)
+        [ -n "$hs_backup" ] && break
+        sleep 0.2
+    done
+    [ -n "$hs_backup" ] || { fail "the host wrote no periodic backup in 20 s"; ls -la "$work/session" | tail_of /dev/stdin; }
+    sleep 1
+    xdotool key ctrl+z
+    hs_dial backup-undone
+    differ hs-dial-backup-before hs-dial-backup-undone 10 &&
+        { shot failed-hs-backup-undo; fail "Ctrl+Z after the host's periodic backup did not take the knob's turn back"; }
+    alive "periodic backup"
+
+    # Ctrl+S during a library try, then Cancel.
+    saved_now "before the library's try" || return 1
+    modified && fail "the session is modified right after it was saved: $(xdotool getwindowname "$main")"
+    hs_part1 before-try
+    xdotool mousemove $((hs_ix + 920)) $((hs_iy + 526)) click 1
+    sleep 0.5
+    xdotool key ctrl+l
+    sleep 2
+    shot hs-library
+    xdotool mousemove $((hs_ix + 700)) $((hs_iy + 200)) click 1
+    sleep 2
+    shot hs-tried
+    hs_part1 tried
+    differ hs-part1-before-try hs-part1-tried 20 || { shot failed-hs-try; fail "the click on a library row tried no voice on part 1"; }
+    modified && { shot failed-hs-try-dirty; fail "the library's try marked the session modified"; }
+    saved_now "during the library's try" || return 1
+    hs_chunk during-try
+    hs_part1 tried-saved
+    differ hs-part1-tried hs-part1-tried-saved 10 && { shot failed-hs-try-saved; fail "the host's save ended the library's try"; }
+    xdotool key Escape
+    sleep 2
+    hs_part1 cancelled
+    differ hs-part1-before-try hs-part1-cancelled 10 && { shot failed-hs-cancel; fail "Cancel did not give part 1 its voice back"; }
+    modified && { shot failed-hs-cancel-dirty; fail "the library's Cancel after the host's save marked the session modified"; }
+    saved_now "after the library's Cancel" || return 1
+    hs_chunk cancelled
+    cmp -s "$work/hs-chunk-during-try.txt" "$work/hs-chunk-cancelled.txt" ||
+        fail "the state the host saved during the library's try is not the one Cancel leaves"
+    quit_host "after the library's Cancel" || return 1
+    cp "$work/hs-config" "$home/.config/ardour7/config"
+    start_host "$work/host-after-try.log"
+    main=$(window " - Ardour" 120) || { fail "the host did not start again after the library's try"; tail_of "$host_log"; return 1; }
+    sleep 3
+    editor=$(window "Tarnlow" 30) || editor=$(open_editor) || { fail "no editor after the start after the try"; return 1; }
+    xdotool windowmove "$editor" 420 120
+    sleep 3
+    hs_place
+    hs_part1 restarted
+    differ hs-part1-before-try hs-part1-restarted 10 &&
+        { shot failed-hs-restart; fail "after the restart part 1 does not hold its voice from before the library's try"; }
+    alive "started again after the library's try"
+    echo "a host's saves leave the editor as it was: $(($(date +%s) - hs_start)) s"
+}
+host_saves
 
 # 4. The plug-in removed while its editor is open: the window goes with it.
 xdotool mousemove $entry_x $entry_y click 3
