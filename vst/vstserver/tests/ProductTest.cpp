@@ -270,32 +270,6 @@ VstByteBlock framed(const QByteArray& payload)
 
 } // namespace damaged_state
 
-// The state a host has just taken, set again (as a host does that answers every restart so): the editor holds
-// it already and loads nothing, so an edit's undo step made after the save stays. Once a value differs, the
-// same state loads, and the load empties the undo history.
-TEST_F(ProductServer, TheStateJustTakenLoadsNothingAndKeepsTheUndoHistory)
-{
-    using damaged_state::undoRecord;
-    set(50, 12, 0, 90);
-    const VstByteBlock taken = *server->getSaveData();
-    ASSERT_GT(taken.size(), 4u);
-    EXPECT_TRUE(server->savedStateNow() ==
-                QByteArray(reinterpret_cast<const char*>(taken.data()) + 4, qsizetype(taken.size() - 4)));
-    ASSERT_EQ(api->MAPI_pushUndoObject(undoRecord(50, 12, 0, 90)), 0);
-    const int depth = api->undoDepth(true);
-    ASSERT_GT(depth, 0);
-    EXPECT_EQ(server->setLoadData(taken.data(), static_cast<std::uint32_t>(taken.size())), 0);
-    EXPECT_EQ(api->undoDepth(true), depth);
-    EXPECT_EQ(get(50, 12, 0), 90);
-
-    set(50, 12, 0, 91);
-    EXPECT_EQ(server->setLoadData(taken.data(), static_cast<std::uint32_t>(taken.size())), 0);
-    EXPECT_EQ(get(50, 12, 0), 90);
-    EXPECT_EQ(api->undoDepth(true), 0);
-    // The synchronisation the load started ends before the next test: a close then would ask to stop it.
-    EXPECT_TRUE(spinUntil([&] { return api->isSyncReady() && !api->isBusy(); }, 20000));
-}
-
 namespace host_save
 {
 
@@ -468,6 +442,8 @@ TEST_F(ProductServer, ALoadedStateLetsAHeldTryGo)
     server->setLoadData(state.data(), static_cast<std::uint32_t>(state.size()));
     ASSERT_EQ(server->lastLoadStatus(), 0);
     EXPECT_FALSE(api->holdsTry());
+    // The synchronisation the load started ends before the next test: a close then would ask to stop it.
+    EXPECT_TRUE(spinUntil([&] { return api->isSyncReady() && !api->isBusy(); }, 20000));
 }
 
 TEST_F(ProductServer, ADamagedStateIsRefusedWholeAndTheGoodOneAfterItLoads)
@@ -720,6 +696,32 @@ TEST_F(ProductServer, OnlyTheStandaloneAsksToSaveAtCloseAndACancelKeepsTheWindow
     server->component()->setDocumentDirty(false);
     EXPECT_EQ(server->closeEditorWindow(), 0);
     EXPECT_EQ(server->propertyPage(), nullptr);
+}
+
+// The state a host has just taken, set again (as a host does that answers every restart so): the editor holds
+// it already and loads nothing, so an edit's undo step made after the save stays. Once a value differs, the
+// same state loads, and the load empties the undo history.
+TEST_F(ProductServer, TheStateJustTakenLoadsNothingAndKeepsTheUndoHistory)
+{
+    using damaged_state::undoRecord;
+    set(50, 12, 0, 90);
+    const VstByteBlock taken = *server->getSaveData();
+    ASSERT_GT(taken.size(), 4u);
+    EXPECT_TRUE(server->savedStateNow() ==
+                QByteArray(reinterpret_cast<const char*>(taken.data()) + 4, qsizetype(taken.size() - 4)));
+    ASSERT_EQ(api->MAPI_pushUndoObject(undoRecord(50, 12, 0, 90)), 0);
+    const int depth = api->undoDepth(true);
+    ASSERT_GT(depth, 0);
+    EXPECT_EQ(server->setLoadData(taken.data(), static_cast<std::uint32_t>(taken.size())), 0);
+    EXPECT_EQ(api->undoDepth(true), depth);
+    EXPECT_EQ(get(50, 12, 0), 90);
+
+    set(50, 12, 0, 91);
+    EXPECT_EQ(server->setLoadData(taken.data(), static_cast<std::uint32_t>(taken.size())), 0);
+    EXPECT_EQ(get(50, 12, 0), 90);
+    EXPECT_EQ(api->undoDepth(true), 0);
+    // The synchronisation the load started ends before the next test: a close then would ask to stop it.
+    EXPECT_TRUE(spinUntil([&] { return api->isSyncReady() && !api->isBusy(); }, 20000));
 }
 
 // A server of its own: its ports are chosen and the instrument heard.
