@@ -3,7 +3,9 @@
 //    initialize opens the server (the editor component with its add-ons and the product memory API), calls
 //    its initialize and makes the 225 parameters with their observers;
 //  - a plug-in's first view: from the host's attached to the main editor's window shown;
-//  - a full editor state saved (getSaveData) and loaded (setLoadData), against the wire time of its bytes;
+//  - a full editor state saved (getSaveData) and loaded (setLoadData), against the wire time of its bytes,
+//  and
+//    the same state set again while the editor holds it (compared, nothing loaded);
 //  - the state taken whole to judge an operation, and a drag of a voice value with the host following the
 //    state beside the edit alone, against a 16 ms frame;
 //  - the 225 plug-in parameters all changed as the instrument's data changes them (group id 7, on a thread of
@@ -197,19 +199,28 @@ void SaveAndLoadAFullState(benchmark::State& state)
     }
     double save = 0;
     double load = 0;
+    double same = 0;
     double bytes = 0;
     int n = 0;
+    R7QIMemAPI* api = made.server->memApi();
     for (auto _ : state)
     {
         Clock::time_point start = Clock::now();
         const VstByteBlock saved = *made.server->getSaveData();
         const double saving = seconds(Clock::now() - start);
+        // The state the editor holds, set again (a host that answers a restart so): compared, not loaded.
+        start = Clock::now();
+        made.server->setLoadData(saved.data(), static_cast<std::uint32_t>(saved.size()));
+        const double holding = seconds(Clock::now() - start);
+        // A value changed since the save: the state loads.
+        (void)api->MAPI_setIndParam(50, 12, 0, n % 2 == 0 ? 30 : 31, 0xFFFFFFFFu, IMemAPI::ePostUpdate);
         start = Clock::now();
         made.server->setLoadData(saved.data(), static_cast<std::uint32_t>(saved.size()));
         const double loading = seconds(Clock::now() - start);
         state.SetIterationTime(saving + loading);
         save += saving;
         load += loading;
+        same += holding;
         bytes = double(saved.size());
         ++n;
         if (made.server->lastLoadStatus() != 0)
@@ -223,6 +234,7 @@ void SaveAndLoadAFullState(benchmark::State& state)
         state.counters["state_bytes"] = bytes;
         state.counters["save_ms"] = save / n * 1000;
         state.counters["load_ms"] = load / n * 1000;
+        state.counters["same_state_ms"] = same / n * 1000;
         state.counters["save_of_wire_time"] = save / n / wireSeconds(bytes);
         state.counters["load_of_wire_time"] = load / n / wireSeconds(bytes);
     }

@@ -153,9 +153,18 @@ EditorParameter* VstR7qController::getParameter(ParamID id) const
 
 ParamValue PLUGIN_API VstR7qController::getParamNormalized(ParamID id)
 {
-    if (EditorParameter* parameter = getParameter(id))
-        return parameter->normalized();
-    return EditController::getParamNormalized(id);
+    EditorParameter* parameter = getParameter(id);
+    if (!parameter)
+        return EditController::getParamNormalized(id);
+    const ParamValue value = parameter->normalized();
+    // The host holds the value it reads: after a load, it needs no restart to read it again.
+    if (m_unreadCount.load() != 0)
+    {
+        std::lock_guard lock(m_unreadMutex);
+        if (m_unreadAfterLoad.erase(id) != 0)
+            m_unreadCount = m_unreadAfterLoad.size();
+    }
+    return value;
 }
 
 // --- values between host and editor

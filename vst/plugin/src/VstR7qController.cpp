@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <cstring>
+#include <set>
 
 #include "HostAccess.h"
 #include "HostCall.h"
@@ -52,7 +53,9 @@ using Steinberg::Vst::IExternalEffectUsingSKI;
 using Steinberg::Vst::IMessage;
 using Steinberg::Vst::IUnitInfo;
 using Steinberg::Vst::kParamValuesChanged;
+using Steinberg::Vst::ParameterInfo;
 using Steinberg::Vst::ParamID;
+using Steinberg::Vst::ParamValue;
 using Steinberg::Vst::VstR7qPreset;
 using Steinberg::Vst::VstR7qPresetCreater;
 using Steinberg::Vst::VstR7qUserBank;
@@ -258,6 +261,7 @@ tresult PLUGIN_API VstR7qController::terminate()
         m_timer->timerStop();
     // A restart the host was still to be asked for is not: the host is ending this controller.
     m_pendingRestart = 0;
+    (void)takeUnreadValues();
     VstIEditorConnect* server = m_server.load();
     if (server)
     {
@@ -439,21 +443,42 @@ tresult PLUGIN_API VstR7qController::getState(IBStream*)
 tresult PLUGIN_API VstR7qController::setComponentState(IBStream*)
 {
     // The host hands the controller the state its processor has just loaded into the editor: the parameters
-    // take the editor's values now, and the host is asked to read them again once this call has returned (a
-    // host may hold, for the load, what its restartComponent waits for). A host that keeps its own copy of
-    // the values would otherwise send the ones from before the load back and overwrite the loaded document.
+    // take the editor's values now. When that changed an automatable parameter's value from the one the host
+    // holds (the one it last read or was sent), the host is asked to read the values again once this call
+    // has returned (a host may hold, for the load, what its restartComponent waits for): a host that keeps
+    // its own copy of the values would otherwise send the ones from before the load back and overwrite the
+    // loaded document. A load that left every value as the host holds it asks nothing: a host that answers a
+    // restart by setting its state again then comes to rest after one round. The edit flag is the editor's
+    // own mark, which the host is never told goes back to 0 (a save clears it too): it asks for no restart.
     const HostCallScope scope;
     VstIEditorConnect* server = m_server.load();
     if (!server)
         return kResultOk;
+    std::set<ParamID> changed;
     for (const auto& [id, parameter] : m_parameterMap)
+    {
+        const ParamValue held = parameter->normalized();
         parameter->updateParemeterInfo();
+        if (parameter->normalized() != held &&
+            (parameter->getInfo().flags & ParameterInfo::kCanAutomate) != 0)
+            changed.insert(id);
+    }
     // The values the load changed wait in the queue while no run loop ticks (a host that lends one only with
-    // a view). The host reads every value again: sent later, when a view opens, they would reach it as edits
-    // of the user's and mark its project modified though nothing changed since it was loaded.
+    // a view). The host holds the values from before them: sent later, when a view opens, they would reach
+    // it as edits of the user's and mark its project modified though nothing changed since it was loaded.
     {
         std::lock_guard lock(m_guiEventMutex);
         std::erase_if(m_guiEvents, [](const GuiEventRecord& event) { return event.kind == kPerformEdit; });
+    }
+    if (changed.empty())
+        return kResultOk;
+    // A host that reads every changed value itself before the restart is asked (Ardour reads them all right
+    // after this call, within its load) holds them: it is not asked, for such a host takes a restart for a
+    // change of the values after its load has ended, and counts its preset as modified.
+    {
+        std::lock_guard lock(m_unreadMutex);
+        m_unreadAfterLoad.insert(changed.begin(), changed.end());
+        m_unreadCount = m_unreadAfterLoad.size();
     }
     requestRestart(kParamValuesChanged);
     return kResultOk;
@@ -586,8 +611,12 @@ void VstR7qController::notificationEvent()
 {
     for (VstIObserver* observer : m_observers)
         observer->checkTimeOut();
-    // Asked before the edits queued since: those come after it, as they were made.
-    if (const int32 flags = m_pendingRestart.exchange(0); flags != 0)
+    // Asked before the edits queued since: those come after it, as they were made. The values a load changed
+    // are read again only when the host has not read them all since.
+    int32 flags = m_pendingRestart.exchange(0);
+    if ((flags & kParamValuesChanged) != 0 && !takeUnreadValues())
+        flags &= ~kParamValuesChanged;
+    if (flags != 0)
         restartComponent(flags);
     std::deque<GuiEventRecord> pending;
     {
@@ -620,6 +649,15 @@ void VstR7qController::applyGuiEvent(const GuiEventRecord& event)
     default:
         break;
     }
+}
+
+bool VstR7qController::takeUnreadValues()
+{
+    std::lock_guard lock(m_unreadMutex);
+    const bool unread = !m_unreadAfterLoad.empty();
+    m_unreadAfterLoad.clear();
+    m_unreadCount = 0;
+    return unread;
 }
 
 void VstR7qController::requestRestart(int32 flags)

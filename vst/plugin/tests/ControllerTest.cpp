@@ -439,6 +439,11 @@ TEST(ControllerEdits, ValuesQueuedBeforeTheHostReadsThemAllAgainAreNotSentAsEdit
     ASSERT_EQ(controller->initialize(static_cast<IHostApplication*>(plugin.host.get())), kResultOk);
     ASSERT_EQ(controller->setComponentHandler(&plugin.host->componentHandler()), kResultOk);
 
+    // The editor holds the loaded values, and its observers report them.
+    FakeServer::Script loaded = scriptWithRanges();
+    loaded.values[kVolume] = 100;
+    loaded.values[kCutoff] = 3;
+    control->setScript(loaded);
     control->fireValue(kVolume, 100);
     control->fireValue(kCutoff, 3);
     ASSERT_EQ(controller->queuedGuiEventCount(), 2u);
@@ -613,8 +618,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<StateLoadRow>& info) { return info.param.name; });
 
 // A restart still to be asked when the host ends the controller, or takes its handler back, reaches no
-// handler: the host's handler may be gone by then. Each test starts with a state load inside a host call,
-// whose restart is still to be asked.
+// handler: the host's handler may be gone by then. Each test starts with a state load inside a host call that
+// changed part 1's volume, whose restart is still to be asked.
 class ControllerRestart : public testing::Test
 {
 protected:
@@ -622,8 +627,16 @@ protected:
     {
         ASSERT_TRUE(plugin.start()) << plugin.error();
         ASSERT_EQ(plugin.plugin.controller()->setComponentHandler(handler), kResultOk);
+        loadVolume(100);
         EXPECT_EQ(handler->hostCall([&] { return plugin.plugin.controller()->setComponentState(stream); }),
                   kResultOk);
+    }
+    // The editor holds the volume a load brought.
+    void loadVolume(std::int32_t value)
+    {
+        FakeServer::Script script = plugin.control->script();
+        script.values[kVolume] = value;
+        plugin.control->setScript(script);
     }
 
     PluginOnTestHost plugin;
@@ -647,7 +660,9 @@ TEST_F(ControllerRestart, StillToBeAskedReachesNoHandlerTheHostTookBack)
     // A handler given afterwards is asked once.
     ASSERT_TRUE(plugin.plugin.setComponentHandler());
     plugin.host->componentHandler().clear();
+    loadVolume(90);
     EXPECT_EQ(plugin.plugin.controller()->setComponentState(stream), kResultOk);
+    loadVolume(80);
     EXPECT_EQ(plugin.plugin.controller()->setComponentState(stream), kResultOk);
     plugin.host->pump(50);
     plugin.host->pump(50);
@@ -655,6 +670,86 @@ TEST_F(ControllerRestart, StillToBeAskedReachesNoHandlerTheHostTookBack)
     ASSERT_EQ(restarts.size(), 1u);
     EXPECT_EQ(restarts[0].flags, kParamValuesChanged);
 }
+
+// The host is asked to read the values again only after a load that changed an automatable one it holds,
+// and only when it has not read every changed value itself before the next tick. A host that answers every
+// restart by taking the state and setting it again would otherwise never come to rest; one that reads the
+// values within its load (Ardour) would take the restart for a change after its preset's load.
+struct ReloadRow
+{
+    const char* name;
+    // The editor's values of part 1's volume and cutoff when the host last heard of them, and after the load.
+    std::int32_t volumeHeld;
+    std::int32_t volumeLoaded;
+    std::int32_t cutoffLoaded;
+    // An edit of the volume the editor made before the load that is still queued for the next tick.
+    std::optional<std::int32_t> queuedVolume;
+    // The values the host reads after the load, before the next tick.
+    std::vector<ParamID> readAfterTheLoad;
+    // The edit flag after the load (1 before it).
+    std::int32_t editFlagLoaded;
+    bool restartAsked;
+};
+
+void PrintTo(const ReloadRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class ValuesReadAgain : public ::testing::TestWithParam<ReloadRow>
+{
+};
+
+TEST_P(ValuesReadAgain, AfterALoadOnlyWhenItChangedAValueTheHostHolds)
+{
+    const ReloadRow& row = GetParam();
+    TestHost::Identity identity;
+    identity.textKind = 1;
+    PluginOnTestHost plugin(TestHost::kAllExtensions, identity);
+    FakeServer::Script script = scriptWithRanges();
+    script.values[kVolume] = row.volumeHeld;
+    script.values[kCutoff] = 64;
+    script.values[kEditFlag] = 1;
+    ASSERT_TRUE(plugin.start(script)) << plugin.error();
+    IEditController* controller = plugin.plugin.controller();
+    ASSERT_DOUBLE_EQ(controller->getParamNormalized(kVolume), row.volumeHeld / 127.0);
+    ASSERT_DOUBLE_EQ(controller->getParamNormalized(kEditFlag), 1.0);
+    if (row.queuedVolume)
+        plugin.control->fireValue(kVolume, *row.queuedVolume);
+    script.values[kVolume] = row.volumeLoaded;
+    script.values[kCutoff] = row.cutoffLoaded;
+    script.values[kEditFlag] = row.editFlagLoaded;
+    plugin.control->setScript(script);
+    plugin.host->componentHandler().clear();
+
+    auto stream = IPtr<MemoryStream>::adopt(new MemoryStream);
+    EXPECT_EQ(controller->setComponentState(stream), kResultOk);
+    for (ParamID id : row.readAfterTheLoad)
+        (void)controller->getParamNormalized(id);
+    for (int tick = 0; tick < 4; ++tick)
+        plugin.host->pump(50);
+    const std::vector<ComponentHandler::Call> restarts = plugin.host->componentHandler().calls("restart");
+    EXPECT_EQ(restarts.size(), row.restartAsked ? 1u : 0u);
+    for (const ComponentHandler::Call& call : restarts)
+        EXPECT_EQ(call.flags, kParamValuesChanged);
+    // The edit queued before the load is not sent: the host holds the loaded value, or reads it again.
+    EXPECT_TRUE(plugin.host->componentHandler().calls("perform").empty());
+    EXPECT_DOUBLE_EQ(controller->getParamNormalized(kVolume), row.volumeLoaded / 127.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loads, ValuesReadAgain,
+    ::testing::Values(
+        ReloadRow{"EveryValueAsHeld", 40, 40, 64, std::nullopt, {}, 1, false},
+        ReloadRow{"OneValueChanged", 40, 41, 64, std::nullopt, {}, 1, true},
+        ReloadRow{"CutoffChanged", 40, 40, 0, std::nullopt, {}, 1, true},
+        ReloadRow{"AnEditQueuedThatTheLoadTookBack", 40, 40, 64, 90, {}, 1, false},
+        ReloadRow{"AnEditQueuedAndAnotherValueLoaded", 40, 20, 64, 90, {}, 1, true},
+        ReloadRow{"OnlyTheEditFlagCleared", 40, 40, 64, std::nullopt, {}, 0, false},
+        ReloadRow{"TheHostReadEveryChangedValue", 40, 20, 0, std::nullopt, {kVolume, kCutoff}, 0, false},
+        ReloadRow{"TheHostReadOneOfTwoChangedValues", 40, 20, 0, std::nullopt, {kVolume}, 0, true},
+        ReloadRow{"TheHostReadAValueTheLoadLeft", 40, 40, 0, std::nullopt, {kVolume}, 1, true}),
+    [](const ::testing::TestParamInfo<ReloadRow>& info) { return info.param.name; });
 
 TEST(ControllerState, WritesNoBytesAndTakesAnyStreamUnchanged)
 {

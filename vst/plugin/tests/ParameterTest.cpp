@@ -6,6 +6,8 @@
 #include "PluginTestSupport.h"
 #include "vst3lite/EditController.h"
 #include "vst3lite/Streams.h"
+#include "vstplugin/EditorParameter.h"
+#include "vstplugin/VstR7qController.h"
 
 namespace parameter_test
 {
@@ -189,8 +191,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TextRow>& info) { return info.param.name; });
 
 // A host hands the controller the state its processor has just loaded: the parameters take the editor's
-// values and the host is asked to read them again, so that it does not send the values from before the load
-// back over the loaded document; asked at the timer's next tick, once the host's call has returned.
+// values and the host, which has not read them since, is asked to read them again, so that it does not send
+// the values from before the load back over the loaded document; asked at the timer's next tick, once the
+// host's call has returned.
 TEST_F(ParameterTest, AComponentStateGivesTheEditorsValuesAndAsksTheHostToReadThemAgain)
 {
     FakeServer::Script script = plugin.control->script();
@@ -201,8 +204,9 @@ TEST_F(ParameterTest, AComponentStateGivesTheEditorsValuesAndAsksTheHostToReadTh
 
     MemoryStream state;
     EXPECT_EQ(controller->setComponentState(&state), kResultOk);
-    EXPECT_DOUBLE_EQ(controller->getParamNormalized(kCutoff), 100.0 / 127);
-    EXPECT_DOUBLE_EQ(controller->getParamNormalized(kVolume), 0.0);
+    auto* own = static_cast<VstR7qController*>(controller);
+    EXPECT_DOUBLE_EQ(own->getParameter(kCutoff)->normalized(), 100.0 / 127);
+    EXPECT_DOUBLE_EQ(own->getParameter(kVolume)->normalized(), 0.0);
     EXPECT_TRUE(plugin.host->componentHandler().calls().empty());
     plugin.host->pump(50);
     const std::vector<TestHost::ComponentHandler::Call> calls = plugin.host->componentHandler().calls();

@@ -610,7 +610,20 @@ tresult PLUGIN_API ComponentHandler::restartComponent(int32 flags)
     Call call = handlerCall("restart");
     call.flags = flags;
     record(std::move(call));
+    RestartAnswer answer;
+    {
+        std::lock_guard lock(m_mutex);
+        answer = m_restartAnswer;
+    }
+    if (answer)
+        answer(flags);
     return kResultOk;
+}
+
+void ComponentHandler::setRestartAnswer(RestartAnswer answer)
+{
+    std::lock_guard lock(m_mutex);
+    m_restartAnswer = std::move(answer);
 }
 
 tresult PLUGIN_API ComponentHandler::setDirty(TBool state)

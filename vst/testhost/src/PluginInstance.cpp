@@ -475,6 +475,30 @@ bool PluginInstance::loadPreset(const std::string& path)
     return loadPreset(file.get());
 }
 
+void PluginInstance::reloadOnEveryRestart(bool on)
+{
+    m_reloadOnRestart = on;
+    if (on)
+        m_host.componentHandler().setRestartAnswer([this](int32) { reloadForRestart(); });
+    else
+        m_host.componentHandler().setRestartAnswer(nullptr);
+}
+
+void PluginInstance::reloadForRestart()
+{
+    if (!m_component || !m_controller || m_reloading.exchange(true))
+        return;
+    auto taken = IPtr<MemoryStream>::adopt(new MemoryStream);
+    if (m_component->getState(taken) == kResultOk)
+    {
+        const std::vector<char> bytes = bytesOf(*taken);
+        m_component->setState(streamOf(bytes));
+        m_controller->setComponentState(streamOf(bytes));
+        ++m_reloads;
+    }
+    m_reloading = false;
+}
+
 IPlugView* PluginInstance::openView(FIDString name)
 {
     if (!m_controller || m_view)
@@ -560,6 +584,8 @@ bool PluginInstance::terminate()
 {
     if (!closeView())
         return false;
+    if (m_reloadOnRestart)
+        reloadOnEveryRestart(false);
     if (m_active)
     {
         m_processor->setProcessing(false);

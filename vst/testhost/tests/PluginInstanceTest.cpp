@@ -256,6 +256,30 @@ TEST_F(PluginInstanceTest, GetStateThenSetStateRoundTrips)
     EXPECT_FALSE(other.setState(damaged));
 }
 
+// A host that answers every restart, whatever its flags, by taking the state and setting it again: the
+// component's state, then the controller's setComponentState with the same bytes, on the thread that asked.
+TEST_F(PluginInstanceTest, AHostThatReloadsOnEveryRestartSetsTheStateItTookAgain)
+{
+    ASSERT_TRUE(plugin.create() && plugin.connect() && plugin.setComponentHandler()) << plugin.error();
+    plugin.process(Block().param(50012000, {0.5}));
+    IPtr<Fixture::IProbe> probe = queryAs<Fixture::IProbe>(plugin.controller());
+    ASSERT_TRUE(probe);
+    plugin.reloadOnEveryRestart(true);
+    journal.clear();
+    ASSERT_EQ(probe->edit(50012000, 0.75, false), kResultOk);
+    EXPECT_EQ(journal.lines(),
+              (Lines{"processor setState 50012000=0.5;", "controller setComponentState TFXS50012000=0.5;"}));
+    EXPECT_EQ(plugin.reloads(), 1);
+
+    // Switched off, a restart is only recorded.
+    plugin.reloadOnEveryRestart(false);
+    journal.clear();
+    ASSERT_EQ(probe->edit(50012000, 0.25, false), kResultOk);
+    EXPECT_TRUE(journal.lines().empty());
+    EXPECT_EQ(plugin.reloads(), 1);
+    EXPECT_EQ(host->componentHandler().calls("restart").size(), 2u);
+}
+
 TEST_F(PluginInstanceTest, TheEditorViewAttachesToAQtHostViewOffscreenAndIsRemoved)
 {
     EXPECT_EQ(QGuiApplication::platformName(), QStringLiteral("offscreen"));

@@ -835,6 +835,16 @@ QString CVSTEditorConnect::stateFault(const void* bytes, std::uint32_t length) c
     return m_api->checkSavedState(payload, CompIPersistStream::kStateStreamVersion, QDataStream::BigEndian);
 }
 
+bool CVSTEditorConnect::holdsState(const void* bytes, std::uint32_t length) const
+{
+    std::uint32_t declared = 0;
+    if (frameFault(bytes, length, declared) || declared != length - 4)
+        return false;
+    const QByteArray now = savedStateNow();
+    return !now.isEmpty() && std::uint32_t(now.size()) == declared &&
+           std::memcmp(now.constData(), static_cast<const char*>(bytes) + 4, declared) == 0;
+}
+
 std::int32_t CVSTEditorConnect::doLoadData(const void* bytes, std::uint32_t length)
 {
     if (!m_editorConnected.load())
@@ -844,6 +854,15 @@ std::int32_t CVSTEditorConnect::doLoadData(const void* bytes, std::uint32_t leng
         return kFailed;
     std::lock_guard lock(m_lock);
     std::int32_t status = kOk;
+    if (m_api && holdsState(bytes, length))
+    {
+        // The state the editor holds already (a host that sets again what it has just taken, as some answer
+        // every restart): nothing is loaded, so the document, its undo history, a compare and the edit marks
+        // stay, and no synchronisation starts.
+        persist->Release();
+        m_lastLoadStatus = kOk;
+        return kOk;
+    }
     if (m_api)
     {
         // The whole state is read and checked first: one the editor refuses changes nothing, not even a

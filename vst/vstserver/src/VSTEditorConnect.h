@@ -120,6 +120,9 @@ public:
     void releaseMidiPort();
     // A state block into the editor; 0, or the failure that left the editor as it was.
     std::int32_t doLoadData(const void* bytes, std::uint32_t length);
+    // Whether the state block is, byte for byte, the state the editor holds now (what getSaveData would hand
+    // out, after its length field): the state is written now, on the caller's thread, and compared.
+    bool holdsState(const void* bytes, std::uint32_t length) const;
     // Why the state block would not load (its frame, its preferences, its document), checked without
     // applying any of it; empty when it would.
     QString stateFault(const void* bytes, std::uint32_t length) const;

@@ -2,6 +2,7 @@
 // simulated instrument: host automation reaches the instrument, the instrument's change reaches the host, and
 // the host's saved state brings the editor back.
 #include <QApplication>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QFile>
@@ -30,6 +31,7 @@
 #include "assistant/Assistant.h"
 #include "cma/MultiModel.h"
 #include "memapi/MemProxy.h"
+#include "memapi/ParamInfo.h"
 #include "memapi/PreferencesBlock.h"
 #include "message/CoreModel.h"
 #include "platform/midi/MidiLoopback.h"
@@ -456,6 +458,119 @@ TEST_F(HostEndToEnd, EveryRoadThatChangesTheSavedStateMarksTheProjectOnceAndALoo
         runFor(kSettleMs);
         EXPECT_EQ(dirtyCalls(), step.marks);
     }
+}
+
+// A host that answers every restart, whatever its flags, by taking the state and setting it again (as some
+// Linux hosts do), guarded only against a restart asked inside that answer, with the editor open. After a
+// load of another state it reloads once (the load changed a value it holds) and then rests; after an edit it
+// does not reload, and the edit's undo step stays. Each period is ten seconds of the controller's 50 ms
+// ticks on the host's clock, each tick with an audio block and the GUI's events.
+TEST_F(HostEndToEnd, AHostThatReloadsOnEveryRestartComesToRestAndTheEditorKeepsItsUndo)
+{
+    R7QIMemAPI* api = openSynchronisedEditor();
+    ASSERT_NE(api, nullptr) << plugin->error();
+    const auto tenSecondsOfTicks = [&]
+    {
+        for (int tick = 0; tick < 200; ++tick)
+        {
+            plugin->process(TestHost::Block().samples(64));
+            host->pump(50);
+        }
+    };
+    const auto settled = [&] { return runUntil([&] { return api->isSyncReady() && !api->isBusy(); }); };
+
+    // The state saved with part 1's volume at 20; the editor then holds 100, and the host has heard so.
+    StateRoads::set(api, 50, 12, 0, 20);
+    runFor(kSettleMs);
+    const std::optional<TestHost::PluginState> saved = plugin->getState();
+    ASSERT_TRUE(saved.has_value());
+    StateRoads::set(api, 50, 12, 0, 100);
+    runFor(kSettleMs);
+    ASSERT_DOUBLE_EQ(plugin->controller()->getParamNormalized(kVolume), 100.0 / 127);
+
+    plugin->reloadOnEveryRestart(true);
+    ASSERT_TRUE(plugin->setState(*saved)) << plugin->error();
+    ASSERT_TRUE(settled());
+    tenSecondsOfTicks();
+    EXPECT_EQ(plugin->reloads(), 1) << "after a load";
+    EXPECT_EQ(StateRoads::get(api, 50, 12, 0), 20);
+    EXPECT_DOUBLE_EQ(plugin->controller()->getParamNormalized(kVolume), 20.0 / 127);
+
+    // An edit as the editor's widgets make it: its undo step recorded, then the value written.
+    ASSERT_TRUE(settled());
+    const int reloadsBefore = plugin->reloads();
+    auto* undo = new QBuffer;
+    undo->open(QIODevice::WriteOnly);
+    {
+        QDataStream stream(undo);
+        TParamInfo info;
+        info.element = 50;
+        info.param = 53;
+        info.channel = 0;
+        info.value = StateRoads::get(api, 50, 53, 0);
+        info.variant = info.value;
+        TParamInfoWriter(info, &stream);
+    }
+    undo->close();
+    const int cutoff = StateRoads::get(api, 50, 53, 0);
+    ASSERT_EQ(api->MAPI_pushUndoObject(undo), 0);
+    StateRoads::set(api, 50, 53, 0, cutoff == 90 ? 91 : 90);
+    tenSecondsOfTicks();
+    EXPECT_LE(plugin->reloads() - reloadsBefore, 1) << "after an edit";
+    ASSERT_EQ(api->MAPI_canUndoRedo(true), 0) << "the edit's undo step is gone";
+    ASSERT_EQ(api->MAPI_performUndoRedo(true), 0);
+    runFor(kSettleMs);
+    EXPECT_EQ(StateRoads::get(api, 50, 53, 0), cutoff);
+    plugin->reloadOnEveryRestart(false);
+}
+
+// A host that reads every value itself within its preset's load, as Ardour does right after the controller's
+// setComponentState, and counts a restart to read the values after the load as a change of the preset: with
+// the editor open, a load that changes part 1's volume reaches it as no such restart and no edit afterwards.
+TEST_F(HostEndToEnd, AHostThatReadsTheValuesWithinItsPresetLoadHearsNoChangeAfterIt)
+{
+    TestHost::ComponentHandler& handler = host->componentHandler();
+    R7QIMemAPI* api = openSynchronisedEditor();
+    ASSERT_NE(api, nullptr) << plugin->error();
+    // Part 1's volume set in the editor, until the host has heard the edit's gesture end.
+    const auto setVolume = [&](int value)
+    {
+        handler.clear();
+        StateRoads::set(api, 50, 12, 0, value);
+        ASSERT_TRUE(runUntil(
+            [&]
+            {
+                for (const TestHost::ComponentHandler::Call& call : handler.calls("end"))
+                    if (call.id == kVolume)
+                        return true;
+                return false;
+            }));
+    };
+    setVolume(20);
+    const std::optional<TestHost::PluginState> preset = plugin->getState();
+    ASSERT_TRUE(preset.has_value());
+    setVolume(100);
+    ASSERT_DOUBLE_EQ(plugin->controller()->getParamNormalized(kVolume), 100.0 / 127);
+    ASSERT_TRUE(runUntil([&] { return api->isSyncReady() && !api->isBusy(); }));
+    runFor(kSettleMs);
+
+    handler.clear();
+    ASSERT_TRUE(plugin->setState(*preset)) << plugin->error();
+    IEditController* controller = plugin->controller();
+    for (int32 index = 0; index < controller->getParameterCount(); ++index)
+    {
+        ParameterInfo info{};
+        ASSERT_EQ(controller->getParameterInfo(index, info), kResultOk);
+        if ((info.flags & ParameterInfo::kCanAutomate) != 0)
+            (void)controller->getParamNormalized(info.id);
+    }
+    EXPECT_DOUBLE_EQ(controller->getParamNormalized(kVolume), 20.0 / 127);
+    ASSERT_TRUE(runUntil([&] { return api->isSyncReady() && !api->isBusy(); }));
+    runFor(kSettleMs);
+    // A restart for the latency (the load's routing) is no change of the values.
+    for (const TestHost::ComponentHandler::Call& call : handler.calls("restart"))
+        EXPECT_EQ(call.flags & kParamValuesChanged, 0) << call.flags;
+    EXPECT_TRUE(handler.calls("perform").empty());
 }
 
 // The library's Save VST Preset on a user voice writes a host preset into the host's preset folder and names

@@ -430,16 +430,20 @@ TEST_F(ProductServer, AHostsSaveDuringALibraryTryHoldsThePartsVoiceFromBeforeThe
 }
 
 // A hold of a try ends with the document it stood on: a state loaded while a try stands is saved as loaded.
+// (The state differs from the one the editor holds: that one loads nothing, and the try stays as it was.)
 TEST_F(ProductServer, ALoadedStateLetsAHeldTryGo)
 {
     api->MAPI_doModeChange(Mode::kMulti);
     QCoreApplication::processEvents();
     const VstByteBlock state = *server->getSaveData();
+    set(1, 10, 0, get(1, 10, 0) == 20 ? 21 : 20);
     host_save::tryVoice(api, 0, VoiceBank::kNormalPreset2, 7);
     ASSERT_TRUE(api->holdsTry());
     server->setLoadData(state.data(), static_cast<std::uint32_t>(state.size()));
     ASSERT_EQ(server->lastLoadStatus(), 0);
     EXPECT_FALSE(api->holdsTry());
+    // The synchronisation the load started ends before the next test: a close then would ask to stop it.
+    EXPECT_TRUE(spinUntil([&] { return api->isSyncReady() && !api->isBusy(); }, 20000));
 }
 
 TEST_F(ProductServer, ADamagedStateIsRefusedWholeAndTheGoodOneAfterItLoads)
@@ -651,6 +655,8 @@ TEST_F(ProductServer, TheMainWindowIsOpenExactlyWhileTheMainEditorAddOnsWindowIs
 TEST_F(ProductServer, ALoadForgetsAModeChangeLeftUnansweredLongerThanTheWait)
 {
     const VstByteBlock state = *server->getSaveData();
+    // The editor's state changed since: the load loads.
+    set(1, 10, 0, get(1, 10, 0) == 20 ? 21 : 20);
     CMidiReceive* receive = api->receiveDispatcher();
     ASSERT_NE(receive, nullptr);
     std::atomic<std::int64_t> nowMs{3600000};
@@ -661,6 +667,8 @@ TEST_F(ProductServer, ALoadForgetsAModeChangeLeftUnansweredLongerThanTheWait)
     server->setLoadData(state.data(), static_cast<std::uint32_t>(state.size()));
     EXPECT_EQ(receive->getModeChangeCount(), 0);
     receive->setModeClock(nullptr);
+    // The synchronisation the load started ends before the next test: a close then would ask to stop it.
+    EXPECT_TRUE(spinUntil([&] { return api->isSyncReady() && !api->isBusy(); }, 20000));
 }
 
 TEST_F(ProductServer, OnlyTheStandaloneAsksToSaveAtCloseAndACancelKeepsTheWindow)
@@ -688,6 +696,32 @@ TEST_F(ProductServer, OnlyTheStandaloneAsksToSaveAtCloseAndACancelKeepsTheWindow
     server->component()->setDocumentDirty(false);
     EXPECT_EQ(server->closeEditorWindow(), 0);
     EXPECT_EQ(server->propertyPage(), nullptr);
+}
+
+// The state a host has just taken, set again (as a host does that answers every restart so): the editor holds
+// it already and loads nothing, so an edit's undo step made after the save stays. Once a value differs, the
+// same state loads, and the load empties the undo history.
+TEST_F(ProductServer, TheStateJustTakenLoadsNothingAndKeepsTheUndoHistory)
+{
+    using damaged_state::undoRecord;
+    set(50, 12, 0, 90);
+    const VstByteBlock taken = *server->getSaveData();
+    ASSERT_GT(taken.size(), 4u);
+    EXPECT_TRUE(server->savedStateNow() ==
+                QByteArray(reinterpret_cast<const char*>(taken.data()) + 4, qsizetype(taken.size() - 4)));
+    ASSERT_EQ(api->MAPI_pushUndoObject(undoRecord(50, 12, 0, 90)), 0);
+    const int depth = api->undoDepth(true);
+    ASSERT_GT(depth, 0);
+    EXPECT_EQ(server->setLoadData(taken.data(), static_cast<std::uint32_t>(taken.size())), 0);
+    EXPECT_EQ(api->undoDepth(true), depth);
+    EXPECT_EQ(get(50, 12, 0), 90);
+
+    set(50, 12, 0, 91);
+    EXPECT_EQ(server->setLoadData(taken.data(), static_cast<std::uint32_t>(taken.size())), 0);
+    EXPECT_EQ(get(50, 12, 0), 90);
+    EXPECT_EQ(api->undoDepth(true), 0);
+    // The synchronisation the load started ends before the next test: a close then would ask to stop it.
+    EXPECT_TRUE(spinUntil([&] { return api->isSyncReady() && !api->isBusy(); }, 20000));
 }
 
 // A server of its own: its ports are chosen and the instrument heard.

@@ -69,6 +69,13 @@ protected:
         observers.push_back(observer);
         return observer;
     }
+    // The state as the host saves it, after which the editor's document changes: a load of it loads.
+    VstByteBlock savedThenEdited()
+    {
+        const VstByteBlock state = *server->getSaveData();
+        api->setDocument(QByteArrayLiteral("edited since"));
+        return state;
+    }
     Lines syncCalls() const
     {
         Lines found;
@@ -365,6 +372,7 @@ TEST_F(Server, SavingClearsTheEditFlagAndTellsTheController)
     EXPECT_EQ(length + 4, state->size());
 
     const VstByteBlock copy = *state;
+    api->setDocument(QByteArrayLiteral("edited since"));
     EXPECT_EQ(server->setLoadData(copy.data(), static_cast<std::uint32_t>(copy.size())), 0);
     EXPECT_EQ(api->loaded, QByteArray("editor state"));
     EXPECT_EQ(server->lastLoadStatus(), 0);
@@ -372,7 +380,7 @@ TEST_F(Server, SavingClearsTheEditFlagAndTellsTheController)
 
 TEST_F(Server, AStateTheEditorRefusesChangesNothingAndIsAnsweredAsRefused)
 {
-    const VstByteBlock state = *server->getSaveData();
+    const VstByteBlock state = savedThenEdited();
     api->setParam(219, 5, 0, 1);
     controller.hostReady = false;
     const bool pending = server->isStartSyncPending();
@@ -392,7 +400,7 @@ TEST_F(Server, AStateTheEditorRefusesChangesNothingAndIsAnsweredAsRefused)
 
 TEST_F(Server, ALoadRunsInOrderWithMidiStoppedAndSyncsWithoutAWindow)
 {
-    const VstByteBlock state = *server->getSaveData();
+    const VstByteBlock state = savedThenEdited();
     log.clear();
     server->setLoadData(state.data(), static_cast<std::uint32_t>(state.size()));
     EXPECT_EQ(log.entries(), (Lines{"syncForcedEnd", "cancelCompare", "cancelLibrary",
@@ -402,9 +410,36 @@ TEST_F(Server, ALoadRunsInOrderWithMidiStoppedAndSyncsWithoutAWindow)
     EXPECT_FALSE(server->isStartSyncPending());
 }
 
+// A host that sets again the state it has just taken (as some answer every restart) hands the editor what it
+// holds: nothing is loaded, ended or synchronised, and the edit flag stays; the host learns the state was
+// taken. A state that differs in one byte of the document, or has bytes after its frame, loads.
+TEST_F(Server, TheStateTheEditorHoldsLoadsNothing)
+{
+    api->setDocument(QByteArrayLiteral("the document"));
+    const VstByteBlock state = *server->getSaveData();
+    api->setParam(219, 5, 0, 1);
+    log.clear();
+    EXPECT_EQ(server->setLoadData(state.data(), static_cast<std::uint32_t>(state.size())), 0);
+    EXPECT_EQ(log.entries(), (Lines{"controller setInitialStartFileLoad true"}));
+    EXPECT_EQ(api->param(219, 5, 0), 1);
+    EXPECT_EQ(server->lastLoadStatus(), 0);
+
+    VstByteBlock longer = state;
+    longer.push_back(0);
+    log.clear();
+    EXPECT_EQ(server->setLoadData(longer.data(), static_cast<std::uint32_t>(longer.size())), 0);
+    EXPECT_TRUE(log.has("loadViaStream"));
+
+    api->setDocument(QByteArrayLiteral("the documenT"));
+    log.clear();
+    EXPECT_EQ(server->setLoadData(state.data(), static_cast<std::uint32_t>(state.size())), 0);
+    EXPECT_TRUE(log.has("loadViaStream"));
+    EXPECT_TRUE(log.has("syncForcedEnd"));
+}
+
 TEST_F(Server, WithTheMainWindowOpenALoadOpensTheSyncDialogWithTheAutomaticSetting)
 {
-    const VstByteBlock state = *server->getSaveData();
+    const VstByteBlock state = savedThenEdited();
     api->services.mainWindowOpen = true;
     api->prefs.setProperty(566, 1);
     log.clear();
@@ -416,7 +451,7 @@ TEST_F(Server, WithTheMainWindowOpenALoadOpensTheSyncDialogWithTheAutomaticSetti
 
 TEST_F(Server, BeforeTheHostIsReadyNothingSyncsUntilStartAutoSyncOnADawHostWithAutoSyncOn)
 {
-    const VstByteBlock state = *server->getSaveData();
+    const VstByteBlock state = savedThenEdited();
     controller.hostReady = false;
     log.clear();
     server->setLoadData(state.data(), static_cast<std::uint32_t>(state.size()));
@@ -436,7 +471,7 @@ TEST_F(Server, BeforeTheHostIsReadyNothingSyncsUntilStartAutoSyncOnADawHostWithA
 
 TEST_F(Server, ALoadWhileBusyIsDroppedAfterTellingTheController)
 {
-    const VstByteBlock state = *server->getSaveData();
+    const VstByteBlock state = savedThenEdited();
     api->emitSelfJob(true);
     log.clear();
     EXPECT_NE(server->setLoadData(state.data(), static_cast<std::uint32_t>(state.size())), 0);

@@ -12,7 +12,8 @@
 // observer callbacks come on the editor's threads; isSetVSTValue comes from the server on the processor's
 // forwarding thread; the timer ticks on the run loop's thread. The server pointer, the connecting flag and
 // the restart still to be asked are atomics; each parameter's lock guards its values; m_guiEventMutex
-// ("GuiEventLocker") guards the GUI event queue, and no host call is made while it is held. The parameter map
+// ("GuiEventLocker") guards the GUI event queue and m_unreadMutex the values a load changed that the host has
+// not read yet; no host call is made while either is held. The parameter map
 // and the observer list are made by initialize and emptied by terminate, after the observers are gone.
 //
 // Calls into the host: none is made from inside one of the host's own calls into the plug-in (a state handed
@@ -32,6 +33,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -86,11 +88,14 @@ public:
     // Writes nothing: the plug-in's state travels through the processor.
     Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* stream) override;
     // The host hands over the state its processor has just loaded: every parameter takes the editor's value
-    // from the server, the edits queued before are dropped, and the host is asked to read the values again
-    // (restartComponent with kParamValuesChanged) at the next tick of the timer, once, after this call has
-    // returned; never from inside it. The stream itself is the processor's.
+    // from the server and the edits queued before are dropped. When that changed an automatable parameter's
+    // value from the one the host holds, the host is asked to read the values again (restartComponent with
+    // kParamValuesChanged) at the next tick of the timer, once, after this call has returned; never from
+    // inside it, and not when the host has read every changed value by then. A load that changed none asks
+    // nothing. The stream itself is the processor's.
     Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* stream) override;
-    // Under the parameter's lock (setParamNormalized takes it through the parameter).
+    // Under the parameter's lock (setParamNormalized takes it through the parameter); a value a load changed
+    // that the host reads is no longer to be read again.
     Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID id) override;
 
     // --- IUnitInfo: 17 units, no program lists.
@@ -237,6 +242,8 @@ private:
     void applyGuiEvent(const GuiEventRecord& event);
     // restartComponent with the flags, or, inside one of the host's calls, at the next tick.
     void requestRestart(Steinberg::int32 flags);
+    // Whether a value a load changed is still unread by the host; forgets them all.
+    bool takeUnreadValues();
     // Folds m_guiEvents (m_guiEventMutex held).
     void foldGuiEvents();
 
@@ -266,6 +273,11 @@ private:
     std::atomic<bool> m_connecting{false};
     // The restart flags the host is still to be asked for at the next tick (0: none); cleared at terminate.
     std::atomic<Steinberg::int32> m_pendingRestart{0};
+    // The automatable parameters whose values the last load changed that the host has not read since; their
+    // count, so that a read takes the lock only while there are any.
+    std::mutex m_unreadMutex; // guards m_unreadAfterLoad; no host call is made while it is held
+    std::set<Steinberg::Vst::ParamID> m_unreadAfterLoad;
+    std::atomic<std::size_t> m_unreadCount{0};
     bool m_hostVersionFlag = false;
     std::atomic<bool> m_initialStartFileLoad{false};
     std::atomic<bool> m_hostReadyForSetPort{false};

@@ -22,6 +22,8 @@
 #  2c. the plug-in window's "+" saves the host's preset "SetA"; part 1's voice renamed and its Cutoff knob turned,
 #      "SetA" picked from the host's preset list: the host answers within seconds (Ctrl+S saves the session), and
 #      the saved session holds the preset's voice name and Cutoff again;
+#  2c+. after that load the bar shows the preset unchanged (no "*" beside its name, its save button greyed),
+#      an edit then shows it changed, and a second load of "SetA" unchanged again;
 #  2d. the document saved as an editor file (File > Save As), File > Import of it, and its first user voice
 #      dragged onto the second slot of the first user bank: the host counts its session modified ("*");
 #  2e. part 1's voice renamed "Cold Pad", then File > Open, its question about the changes answered No, the
@@ -644,6 +646,47 @@ LC_ALL=C grep -a -q -P 'Warm Pad\x00' "$work/state.bin" && ! LC_ALL=C grep -a -q
 [ "$(cutoff)" = "$preset_cutoff" ] || fail "part 1's Cutoff is $(cutoff) after the preset's load, $preset_cutoff in it"
 modified && fail "the session is modified right after it was saved: $(xdotool getwindowname "$main")"
 echo "the host's preset saved and loaded: $(($(date +%s) - preset_start)) s"
+
+# 2c+. The preset unchanged after a host preset load: the plug-in window's bar shows no "*" beside the preset's
+#      name and its save button stays greyed, also after the ticks that follow the load (a restart then would
+#      reach the host as a change of the preset). A drag of the Cutoff knob then shows both (the check sees the
+#      mark); "SetA" picked again clears them once more, and the session is saved as it was.
+preset_unchanged_after_load() {
+    mark_start=$(date +%s)
+    # preset_bar <name>: the bar's "*" beside the preset's name and its save button, the pointer out of the way.
+    preset_bar() {
+        xdotool mousemove $((inner_x + 980)) $((inner_y + 200))
+        sleep 0.5
+        import -window root -crop 16x16+$((bar_x + 720))+$((bar_y + 8)) +repage "$work/mark-$1.png" 2>/dev/null
+        import -window root -crop 22x22+$((bar_x + 829))+$((bar_y + 5)) +repage "$work/save-$1.png" 2>/dev/null
+    }
+    # unmarked <name>: no "*" (the mark's place is one colour).
+    unmarked() {
+        [ "$(identify -format '%k' "$work/mark-$1.png" 2>/dev/null)" = 1 ]
+    }
+    sleep 2
+    preset_bar loaded
+    unmarked loaded || { shot failed-preset-mark; fail "after the host's preset load the bar shows the preset SetA as changed (\"*\")"; }
+    # shellcheck disable=SC2046
+    xdotool mousemove $(arc 26 6) mousedown 1 sleep 0.05 $(along 26 30) mouseup 1
+    sleep 1.5
+    preset_bar edited
+    if unmarked edited || ! differ save-loaded save-edited 50; then
+        shot failed-preset-mark-edit
+        fail "a drag of the Cutoff knob after the preset's load did not show the preset as changed (\"*\", the save button)"
+    fi
+    xdotool mousemove $((bar_x + 762)) $((bar_y + 18)) click 1
+    sleep 1.5
+    xdotool mousemove $((bar_x + 770)) $((bar_y + 20)) click 1
+    sleep 3
+    alive "preset loaded again"
+    preset_bar reloaded
+    unmarked reloaded || { shot failed-preset-mark-again; fail "after the preset SetA was loaded again the bar shows it as changed (\"*\")"; }
+    differ save-loaded save-reloaded 20 && { shot failed-preset-save-button; fail "after the preset SetA was loaded again its save button is enabled"; }
+    saved_now "after loading the preset SetA again" || { tail_of "$host_log"; exit 1; }
+    echo "the preset unchanged after its load: $(($(date +%s) - mark_start)) s"
+}
+preset_unchanged_after_load
 
 # 2d. Voices imported into a user bank change the plug-in's state: the document saved as an editor file (File >
 #     Save As), File > Import of that file (its dialog's FILE), the bank view, and the file's first user voice

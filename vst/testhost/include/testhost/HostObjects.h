@@ -422,6 +422,10 @@ public:
     Steinberg::int32 PLUGIN_API removeMidiInputPort(Steinberg::IPort* port) override;
 
     void setRemoveAnswer(Steinberg::int32 answer) { m_removeAnswer = answer; }
+    // What restartComponent does once it has recorded the call (nothing when unset): called on the plug-in's
+    // calling thread, without the lock.
+    using RestartAnswer = std::function<void(Steinberg::int32 flags)>;
+    void setRestartAnswer(RestartAnswer answer);
     std::vector<Call> calls() const;
     // The calls of one kind, in order.
     std::vector<Call> calls(const std::string& kind) const;
@@ -432,8 +436,9 @@ private:
 
     const std::shared_ptr<const Flavor> m_flavor;
     std::atomic<Steinberg::int32> m_removeAnswer{0};
-    mutable std::mutex m_mutex; // guards m_calls
+    mutable std::mutex m_mutex; // guards m_calls and m_restartAnswer
     std::vector<Call> m_calls;
+    RestartAnswer m_restartAnswer;
 };
 
 // The host's frame around a plug-in view: records the plug-in's resize requests and grants them.

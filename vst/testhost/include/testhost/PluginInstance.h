@@ -9,6 +9,7 @@
 
 #include <QWidget>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -136,6 +137,14 @@ public:
     bool loadPreset(Steinberg::IBStream* file);
     bool loadPreset(const std::string& path);
 
+    // As some Linux hosts answer a restart: the host's component handler answers every restartComponent,
+    // whatever its flags, by taking the state (the component's getState) and setting it again (the
+    // component's setState, then the controller's setComponentState with the same bytes), guarded only
+    // against a restart asked inside that answer, which goes unanswered. On until switched off or the
+    // instance terminates; reloads() counts the answers given.
+    void reloadOnEveryRestart(bool on);
+    int reloads() const { return m_reloads.load(); }
+
     // Asks the controller for the view, which must support the host-view platform type, and attaches it to a
     // QtHostView over a new offscreen window of the view's size. Null (and nothing kept) when any step fails.
     Steinberg::IPlugView* openView(Steinberg::FIDString name = "editor");
@@ -164,6 +173,7 @@ private:
 
     bool fail(std::string why);
     void collect();
+    void reloadForRestart();
 
     Host& m_host;
     std::unique_ptr<Steinberg::Vst::Hosting::Module> m_module;
@@ -181,6 +191,9 @@ private:
     std::unique_ptr<QWidget> m_viewWindow;
     std::unique_ptr<QtHostView> m_hostView;
     std::unique_ptr<AudioThread> m_audioThread;
+    bool m_reloadOnRestart = false;
+    std::atomic<bool> m_reloading{false}; // a restart's answer is under way
+    std::atomic<int> m_reloads{0};
 };
 
 // A creator for the host's component factory that makes an object of a class of the module, through the
