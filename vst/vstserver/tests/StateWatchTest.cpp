@@ -366,6 +366,21 @@ public:
         ASSERT_TRUE(spinUntil([&] { return api->MAPI_getIndParam(220, 4, 0, false, nullptr) == 1; }, 30000))
             << "the instrument is never heard";
         s_server->setVSTHostType(VSTHostType::kDAWHost);
+        // The plug-in's editor ports are stored as that pair too, as a person picks them in the Setup dialog
+        // (with no host's MIDI outputs, the plug-in's own choice finds no instrument): a step that re-opens
+        // the stored ports as the plug-in (the Setup dialog as it opens, which a mode change online opens)
+        // keeps the instrument heard, whatever the home folder's preferences held before.
+        IPrefsQuery* prefs = api->MAPI_prefs();
+        ASSERT_NE(prefs, nullptr);
+        // The standalone program's editor input, output and their names, and the plug-in's.
+        constexpr int kStandaloneEditorPorts = 574;
+        constexpr int kPluginEditorPorts = 522;
+        for (int key = 0; key < 4; ++key)
+            ASSERT_EQ(prefs->setProperty(kPluginEditorPorts + key,
+                                         prefs->getProperty(kStandaloneEditorPorts + key)),
+                      0);
+        ASSERT_FALSE(QUuid::fromString(prefs->getProperty(kPluginEditorPorts).toString()).isNull())
+            << "the instrument's editor port was not found";
         s_view = new TestSupport::FakeHostView;
         const tagRECT rect{0, 0, 1014, 679};
         ASSERT_EQ(s_server->createEditorWindow(reinterpret_cast<void*>(s_view->handle()), rect), 0);
@@ -397,6 +412,12 @@ public:
         api->MAPI_cs()->CS_isEditorOpened(kMainEditorClass, 1, &found);
         ASSERT_NE(found, nullptr);
         window = found;
+        // The synchronisation dialog a step before opened (a mode change online opens it) closes first: its
+        // close saves its page into the preferences (here, with no host's MIDI outputs to pair, no ports),
+        // which the host hears of, and a dialog of its add-on opened later would close it.
+        const QUuid syncClass(QStringLiteral("{E3D8C25A-D22E-4F31-BC92-EB36645B1D80}"));
+        if (QWidget* sync = nullptr; api->MAPI_cs()->CS_isEditorOpened(syncClass, 7, &sync) >= 0 && sync)
+            (void)api->MAPI_cs()->CS_closeEditor(sync);
         // Whatever the suite's last step left is told before this one.
         online(false);
         ASSERT_TRUE(spinUntil([&] { return api->isSyncReady() && !api->isBusy(); }));
