@@ -37,6 +37,7 @@
 #include "EditorStateWatch.h"
 #include "ProcessBlock.h"
 #include "ServerRegistry.h"
+#include "StagedBenchSupport.h"
 #include "VSTEditorConnect.h"
 #include "VSTObserver.h"
 #include "memapi/HostInterfaces.h"
@@ -71,16 +72,7 @@ double seconds(Clock::duration duration)
 
 void ensureApplication()
 {
-    static int argc = 1;
-    static char name[] = "vstserver_bench";
-    static char* argv[] = {name, nullptr};
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    editorEnvironment();
-    static auto* application = QCoreApplication::instance() ? nullptr : new QApplication(argc, argv);
-    (void)application;
-    // The test support library points TARNLOW_ROOT at the staged tree when it is unset.
-    (void)TestSupport::stagedRoot();
+    ensureStagedApplication("vstserver_bench");
 }
 
 // The plug-in's 225 parameters: 14 per part and the edit flag.

@@ -20,6 +20,7 @@
 #include <optional>
 
 #include "BenchSupport.h"
+#include "StagedBenchSupport.h"
 #include "memapi/MemProxy.h"
 #include "platform/paths/InstallPaths.h"
 #include "platform/testsupport/Environment.h"
@@ -41,16 +42,7 @@ using Clock = std::chrono::steady_clock;
 
 void ensureApplication()
 {
-    static int argc = 1;
-    static char name[] = "vstserver_reload_bench";
-    static char* argv[] = {name, nullptr};
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    editorEnvironment();
-    static auto* application = QCoreApplication::instance() ? nullptr : new QApplication(argc, argv);
-    (void)application;
-    // The test support library points TARNLOW_ROOT at the staged tree when it is unset.
-    (void)TestSupport::stagedRoot();
+    ensureStagedApplication("vstserver_reload_bench");
 }
 
 double processSeconds()

@@ -1136,6 +1136,21 @@ QBuffer* undoRecord(short element, short param, short channel, int value)
     return buffer;
 }
 
+// File > Open of this path through the dialogs of `seam`, the question before it answered No: it fails, its
+// box says it was not opened for these words, and the open document is still `before`.
+void expectOpenRefused(commands::RecordingSeam& seam, R7QIMemAPI* api, const QString& path,
+                       const QString& why, const Document& before)
+{
+    seam.answer = QMessageBox::No;
+    seam.openPath = path;
+    EXPECT_EQ(api->editorObject()->DSL_load(nullptr, 0), commands::kFailure);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(seam.boxes.empty());
+    EXPECT_EQ(seam.boxes.back().second,
+              QStringLiteral("\"%1\" was not opened: %2.\n\nThe open document is unchanged.").arg(path, why));
+    EXPECT_TRUE(documentOf(api) == before);
+}
+
 } // namespace refused
 
 TEST_F(EditorFile, AMultiModeDocumentOpenedAfterAVoiceModeOneHoldsNothingOfIt)
@@ -1687,7 +1702,6 @@ public:
 TEST_F(Commands, AMultiModeDocumentWhoseVoiceModeSnapshotEntryIsDamagedIsRefusedBeforeAnythingChanges)
 {
     R7QIMemAPI* api = make();
-    R7QQObject* editor = api->editorObject();
     ASSERT_EQ(api->MAPI_storeVoice(VoiceBank::kNormalUser1, 0), 0);
     claims::Target target(api);
     const refused::Document before = refused::documentOf(api);
@@ -1717,15 +1731,7 @@ TEST_F(Commands, AMultiModeDocumentWhoseVoiceModeSnapshotEntryIsDamagedIsRefused
             ASSERT_EQ(file.write(payload.mid(documentStart)), payload.size() - documentStart);
         }
         seam.boxes.clear();
-        seam.answer = QMessageBox::No;
-        seam.openPath = path;
-        EXPECT_EQ(editor->DSL_load(nullptr, 0), commands::kFailure);
-        QCoreApplication::processEvents();
-        ASSERT_FALSE(seam.boxes.empty());
-        EXPECT_EQ(seam.boxes.back().second,
-                  QStringLiteral("\"%1\" was not opened: %2.\n\nThe open document is unchanged.")
-                      .arg(path, damaged));
-        EXPECT_TRUE(refused::documentOf(api) == before);
+        ASSERT_NO_FATAL_FAILURE(refused::expectOpenRefused(seam, api, path, damaged, before));
         EXPECT_TRUE(target.surroundings() == around);
     }
 }
@@ -1810,22 +1816,13 @@ TEST_F(Commands, AStateOrDocumentFailingPartWayPutsBackTheDeviceNumberPreference
 TEST_F(Commands, AnEditorFileWithAUserVoiceEntryTheEditorCannotPlaceIsRefusedAndTheUserVoicesStay)
 {
     R7QIMemAPI* api = make();
-    R7QQObject* editor = api->editorObject();
     ASSERT_EQ(api->MAPI_storeVoice(VoiceBank::kNormalUser1, 0), 0);
     ASSERT_EQ(api->MAPI_storeVoice(VoiceBank::kNormalUser3, 9), 0);
     const refused::Document before = refused::documentOf(api);
     const QString path = QStringLiteral(TARNLOW_CONSOLE_TEST_DATA "/user-voice-entry-number-damaged.T5E");
 
-    seam.answer = QMessageBox::No;
-    seam.openPath = path;
-    EXPECT_EQ(editor->DSL_load(nullptr, 0), commands::kFailure);
-    QCoreApplication::processEvents();
-    ASSERT_FALSE(seam.boxes.empty());
-    EXPECT_EQ(seam.boxes.back().second,
-              QStringLiteral("\"%1\" was not opened: the file is damaged at byte 388.\n\nThe open document "
-                             "is unchanged.")
-                  .arg(path));
-    EXPECT_TRUE(refused::documentOf(api) == before);
+    ASSERT_NO_FATAL_FAILURE(refused::expectOpenRefused(
+        seam, api, path, QStringLiteral("the file is damaged at byte 388"), before));
 
     // The same bytes past the look: the load fails on the entry, and the document comes back whole.
     const QByteArray file = snapshot::fixture("user-voice-entry-number-damaged.T5E");
@@ -2601,21 +2598,13 @@ void expectStateRefused(R7QIMemAPI* api, const QByteArray& file, const QString& 
 TEST_F(Commands, AnEditorFileWhoseEntryNamesMoreRelatedFilesThanAnEntryMayIsRefusedInWords)
 {
     R7QIMemAPI* api = make();
-    R7QQObject* editor = api->editorObject();
     ASSERT_EQ(api->MAPI_storeVoice(VoiceBank::kNormalUser1, 0), 0);
     const refused::Document before = refused::documentOf(api);
     const QString path = QStringLiteral(TARNLOW_CONSOLE_TEST_DATA "/editor-file-many-related-names.T5E");
     const QString why =
         QStringLiteral("its entry at byte 364 names 1500 related files, and an entry may name at most 256");
 
-    seam.answer = QMessageBox::No;
-    seam.openPath = path;
-    EXPECT_EQ(editor->DSL_load(nullptr, 0), commands::kFailure);
-    QCoreApplication::processEvents();
-    ASSERT_FALSE(seam.boxes.empty());
-    EXPECT_EQ(seam.boxes.back().second,
-              QStringLiteral("\"%1\" was not opened: %2.\n\nThe open document is unchanged.").arg(path, why));
-    EXPECT_TRUE(refused::documentOf(api) == before);
+    ASSERT_NO_FATAL_FAILURE(refused::expectOpenRefused(seam, api, path, why, before));
 
     const QByteArray file = snapshot::fixture("editor-file-many-related-names.T5E");
     related_names::expectStateRefused(api, file, why);
@@ -2824,7 +2813,6 @@ TEST_F(Commands, AnEditorFileNamingMoreRelatedFilesThanAFileMayOrRepeatingANumbe
 TEST_F(Commands, AnEditorFileWithTwoVoicesNumberedEveryVoiceIsRefusedAsARepeatAndChangesNothing)
 {
     R7QIMemAPI* api = make();
-    R7QQObject* editor = api->editorObject();
     ASSERT_EQ(api->MAPI_storeVoice(VoiceBank::kNormalUser2, 3), 0);
     const refused::Document before = refused::documentOf(api);
     const QString path =
@@ -2832,14 +2820,7 @@ TEST_F(Commands, AnEditorFileWithTwoVoicesNumberedEveryVoiceIsRefusedAsARepeatAn
     const QString why = QStringLiteral(
         "its entry at byte 35320 has the number FFFFFFFE of the entry at byte 35276 before it");
 
-    seam.answer = QMessageBox::No;
-    seam.openPath = path;
-    EXPECT_EQ(editor->DSL_load(nullptr, 0), commands::kFailure);
-    QCoreApplication::processEvents();
-    ASSERT_FALSE(seam.boxes.empty());
-    EXPECT_EQ(seam.boxes.back().second,
-              QStringLiteral("\"%1\" was not opened: %2.\n\nThe open document is unchanged.").arg(path, why));
-    EXPECT_TRUE(refused::documentOf(api) == before);
+    ASSERT_NO_FATAL_FAILURE(refused::expectOpenRefused(seam, api, path, why, before));
 
     const QByteArray file = snapshot::fixture("editor-file-two-entries-numbered-all-voices.T5E");
     related_names::expectStateRefused(api, file, why);

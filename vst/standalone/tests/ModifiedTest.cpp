@@ -190,10 +190,7 @@ public:
     }
     QWidget* visibleChild(const char* className) const
     {
-        for (QWidget* child : mainEditor->findChildren<QWidget*>())
-            if (qstrcmp(child->metaObject()->className(), className) == 0 && child->isVisible())
-                return child;
-        return nullptr;
+        return StateRoads::visibleChild(mainEditor, className);
     }
     // The voice library opened on the part selected and the voice one place on tried there (the cursor moved
     // down in its list).
@@ -211,24 +208,14 @@ public:
         list->setFocus(Qt::OtherFocusReason);
         const int part = get(EditorAddresses::kEditorState, 9, 0);
         const int program = get(48, 3, static_cast<short>(part));
-        cursorDown(list);
+        StateRoads::cursorDown(list);
         ASSERT_TRUE(waitFor([&] { return get(48, 3, static_cast<short>(part)) != program; }))
             << "no voice was tried";
-    }
-    static void cursorDown(QWidget* list)
-    {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
-        QApplication::sendEvent(list, &press);
-        QApplication::sendEvent(list, &release);
     }
     // The library's OK ("decideClose") or CANCEL ("cancelClose").
     bool endLibrary(const char* slot)
     {
-        QWidget* panel = visibleChild("LibraryVoice");
-        if (!panel || !QMetaObject::invokeMethod(panel, slot, Qt::DirectConnection))
-            return false;
-        return waitFor([&] { return visibleChild("LibraryVoice") == nullptr; });
+        return StateRoads::endLibrary(mainEditor, slot, [](auto closed) { return waitFor(closed); });
     }
 
     // A synchronisation from the instrument of its global settings and current mixing, as the data sync

@@ -4,7 +4,11 @@
 // move, the favourite flags, the Setup dialog's preferences and a compare. The tests of the server's watch
 // and of the whole plug-in in a host take the same roads; what waits for the host to hear is theirs to give.
 
+#include <QApplication>
 #include <QByteArray>
+#include <QKeyEvent>
+#include <QMetaObject>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -121,6 +125,35 @@ inline void globalValueKeptAfterAVoiceCompare(R7QIMemAPI* api, const std::functi
     set(api, 1, 10, 0, get(api, 1, 10, 0) == 20 ? 21 : 20);
     whileCompared();
     ASSERT_EQ(api->MAPI_compareVoiceParam(0, false), 0);
+}
+
+// A shown widget of this class among those of the editor's window; null when there is none.
+inline QWidget* visibleChild(const QWidget* window, const char* className)
+{
+    for (QWidget* child : window->findChildren<QWidget*>())
+        if (qstrcmp(child->metaObject()->className(), className) == 0 && child->isVisible())
+            return child;
+    return nullptr;
+}
+
+// Down pressed and released in the voice library's list: the cursor moves on, and the voice there is tried
+// on the part once the keys rest.
+inline void cursorDown(QWidget* list)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(list, &press);
+    QApplication::sendEvent(list, &release);
+}
+
+// The library panel's end: "decideClose" (OK) or "cancelClose" (Cancel); false when it stays open. `waitFor`
+// turns the loop until the condition it is given holds, and says whether it did.
+template <class Wait> bool endLibrary(const QWidget* window, const char* slot, Wait waitFor)
+{
+    QWidget* panel = visibleChild(window, "LibraryVoice");
+    if (!panel || !QMetaObject::invokeMethod(panel, slot, Qt::DirectConnection))
+        return false;
+    return waitFor([&] { return visibleChild(window, "LibraryVoice") == nullptr; });
 }
 
 } // namespace StateRoads

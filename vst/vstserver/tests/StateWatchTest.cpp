@@ -453,37 +453,19 @@ public:
             list->setFocus(Qt::OtherFocusReason);
         return list;
     }
-    // Down pressed and released in the list: the cursor moves on, and the voice there is auditioned on the
-    // part once the keys rest.
-    static void cursorDown(QWidget* list)
-    {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
-        QApplication::sendEvent(list, &press);
-        QApplication::sendEvent(list, &release);
-    }
     // The library panel's end: "decideClose" (OK) or "cancelClose" (Cancel); false when it stays open.
     bool endLibrary(const char* slot)
     {
-        QWidget* panel = visibleChild("LibraryVoice");
-        if (!panel || !QMetaObject::invokeMethod(panel, slot, Qt::DirectConnection))
-            return false;
-        return spinUntil([&] { return visibleChild("LibraryVoice") == nullptr; });
+        return StateRoads::endLibrary(window, slot, [](auto closed) { return spinUntil(closed); });
     }
-    QWidget* visibleChild(const char* className) const
-    {
-        for (QWidget* child : window->findChildren<QWidget*>())
-            if (qstrcmp(child->metaObject()->className(), className) == 0 && child->isVisible())
-                return child;
-        return nullptr;
-    }
+    QWidget* visibleChild(const char* className) const { return StateRoads::visibleChild(window, className); }
     // The voice library's audition of the voice one place on from the part's, which stands on the part.
     void tryNextVoice(int part)
     {
         QWidget* list = openVoiceLibrary();
         ASSERT_NE(list, nullptr);
         const int program = get(48, 3, static_cast<short>(part));
-        cursorDown(list);
+        StateRoads::cursorDown(list);
         ASSERT_TRUE(spinUntil([&] { return get(48, 3, static_cast<short>(part)) != program; }))
             << "no voice was auditioned";
     }
@@ -586,7 +568,7 @@ INSTANTIATE_TEST_SUITE_P(
                     const int part = r.get(220, 9, 0);
                     const int program = r.get(48, 3, static_cast<short>(part));
                     r.tryNextVoice(part);
-                    Roads::cursorDown(r.visibleChild("CLibraryList"));
+                    StateRoads::cursorDown(r.visibleChild("CLibraryList"));
                     turnFor(1000);
                     EXPECT_EQ(r.get(219, 5, 0), 0) << "a try marked the plug-in's state edited";
                     ASSERT_TRUE(r.endLibrary("cancelClose"));

@@ -457,22 +457,22 @@ TEST_F(X11Embed, AWindowThatDoesNotExistIsRefused)
     EXPECT_EQ(host->runLoop().timerCount(), timers);
 }
 
-// The editor's place alone in a host window, with a text field in it.
-class X11EmbedKeyboard : public testing::Test
+// The editor's place alone in a host window of 400 by 200, its events run as the host's loop runs them. For
+// the keyboard the host takes the focus before the place is made, and reads what keys reach its window on
+// every turn of the loop.
+class X11EmbedPlace : public testing::Test
 {
 protected:
+    explicit X11EmbedPlace(bool keyboard) : m_keyboard(keyboard) {}
     void SetUp() override
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "needs an X display: the entry vstserver_x11_embed runs it on Xvfb";
         ASSERT_TRUE(host.valid());
-        host.takeFocus();
+        if (m_keyboard)
+            host.takeFocus();
         place = CEmbeddedWindow::create(host.id(), 400, 200, nullptr, nullptr);
         ASSERT_NE(place, nullptr);
-        field = new QLineEdit(place->container());
-        field->setGeometry(10, 10, 200, 24);
-        field->show();
-        ASSERT_TRUE(runUntil([&] { return field->isVisible() && host.viewable(containerWindow()); }));
     }
     void TearDown() override
     {
@@ -480,7 +480,6 @@ protected:
             place->release();
         QCoreApplication::processEvents();
     }
-    // The editor's events run as the host's loop runs them, and the host reads what reaches its window.
     template <class Condition> bool runUntil(Condition condition)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -489,7 +488,8 @@ protected:
             if (std::chrono::steady_clock::now() > end)
                 return false;
             place->processEvents();
-            (void)host.keys();
+            if (m_keyboard)
+                (void)host.keys();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return true;
@@ -498,6 +498,30 @@ protected:
     {
         const auto end = std::chrono::steady_clock::now() + time;
         (void)runUntil([&] { return std::chrono::steady_clock::now() > end; });
+    }
+    xcb_window_t containerWindow() const { return static_cast<xcb_window_t>(place->container()->winId()); }
+
+    HostWindow host{400, 200};
+    CEmbeddedWindow* place = nullptr;
+
+private:
+    bool m_keyboard;
+};
+
+// The editor's place alone in a host window, with a text field in it.
+class X11EmbedKeyboard : public X11EmbedPlace
+{
+protected:
+    X11EmbedKeyboard() : X11EmbedPlace(true) {}
+    void SetUp() override
+    {
+        X11EmbedPlace::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        field = new QLineEdit(place->container());
+        field->setGeometry(10, 10, 200, 24);
+        field->show();
+        ASSERT_TRUE(runUntil([&] { return field->isVisible() && host.viewable(containerWindow()); }));
     }
     // A real click on a widget of the container (which lies at the corner of the host's window, and that at
     // the screen's).
@@ -517,10 +541,7 @@ protected:
                             Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(widget, &release);
     }
-    xcb_window_t containerWindow() const { return static_cast<xcb_window_t>(place->container()->winId()); }
 
-    HostWindow host{400, 200};
-    CEmbeddedWindow* place = nullptr;
     QLineEdit* field = nullptr;
 };
 
@@ -1170,16 +1191,15 @@ protected:
     }
 };
 
-class X11EmbedDrag : public testing::Test
+class X11EmbedDrag : public X11EmbedPlace
 {
 protected:
+    X11EmbedDrag() : X11EmbedPlace(false) {}
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "needs an X display: the entry vstserver_x11_embed runs it on Xvfb";
-        ASSERT_TRUE(host.valid());
-        place = CEmbeddedWindow::create(host.id(), 400, 200, nullptr, nullptr);
-        ASSERT_NE(place, nullptr);
+        X11EmbedPlace::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         source = new DragSource(place->container());
         source->setGeometry(10, 10, 100, 40);
         site = new DropSite(place->container());
@@ -1188,36 +1208,10 @@ protected:
         site->show();
         ASSERT_TRUE(runUntil([&] { return site->isVisible() && host.viewable(containerWindow()); }));
     }
-    void TearDown() override
-    {
-        if (place)
-            place->release();
-        QCoreApplication::processEvents();
-    }
-    template <class Condition> bool runUntil(Condition condition)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!condition())
-        {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            place->processEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
-    }
-    void runFor(std::chrono::milliseconds time)
-    {
-        const auto end = std::chrono::steady_clock::now() + time;
-        (void)runUntil([&] { return std::chrono::steady_clock::now() > end; });
-    }
     // The place of a widget's point on the screen: the container lies at the corner of the host's window, and
     // that at the screen's.
     QPoint screenPlace(QWidget* widget, QPoint at) const { return widget->mapTo(place->container(), at); }
-    xcb_window_t containerWindow() const { return static_cast<xcb_window_t>(place->container()->winId()); }
 
-    HostWindow host{400, 200};
-    CEmbeddedWindow* place = nullptr;
     DragSource* source = nullptr;
     DropSite* site = nullptr;
 };
