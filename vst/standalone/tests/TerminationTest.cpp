@@ -57,6 +57,33 @@ using StandaloneTermination::keepingAnswer;
 using StandaloneTest::joined;
 using StandaloneTest::lineIndex;
 
+constexpr int kNoEnd = -100;
+
+// Runs the application's event loop, as the program does, until the end exits it, at most limitMs; answers
+// its exit code, or kNoEnd. (A nested QEventLoop would return at once once an end before it has called
+// QCoreApplication::exit; the application's own loop starts afresh.)
+int runTheApplication(int limitMs)
+{
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(kNoEnd); });
+    bound.start(limitMs);
+    // The program ends on its own terms, not on Qt's when its window closes.
+    const bool quitOnLastWindow = QGuiApplication::quitOnLastWindowClosed();
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    const int code = QCoreApplication::exec();
+    QGuiApplication::setQuitOnLastWindowClosed(quitOnLastWindow);
+    return code;
+}
+
+// The end a signal began, run to its exit of the application's loop as in the program. A wait that only
+// turned the loop would let that exit come outside any loop, and Qt would then end every event loop a later
+// test starts at once. True when the end exited the loop.
+bool runsToItsExit(const StandaloneTermination::Termination& termination)
+{
+    return runTheApplication(10000) != kNoEnd && termination.ending();
+}
+
 TEST(StandaloneTermination, ABoxIsAnsweredAsAPersonKeepingTheirWorkWould)
 {
     struct Case
@@ -286,7 +313,7 @@ TEST(StandaloneTermination, ASecondSignalWhileTheProgramExitsAfterTheFirstIsIgno
         testing::internal::CaptureStderr();
         ASSERT_TRUE(termination.install());
         ASSERT_EQ(raise(SIGTERM), 0);
-        const bool ended = StandaloneTest::waitFor([&] { return termination.ending(); }, 10000);
+        const bool ended = runsToItsExit(termination);
         (void)testing::internal::GetCapturedStderr();
         EXPECT_TRUE(ended);
         termination.uninstall();
@@ -328,7 +355,7 @@ TEST(StandaloneTermination, ASignalHeldSinceTheFirstStepIsTakenOnceTheHandlerIsI
         StandaloneTermination::Termination termination([] { return nullptr; });
         testing::internal::CaptureStderr();
         ASSERT_TRUE(termination.install());
-        const bool ended = StandaloneTest::waitFor([&] { return termination.ending(); }, 10000);
+        const bool ended = runsToItsExit(termination);
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_TRUE(ended) << "the held signal was lost";
         EXPECT_EQ(said, "tarnlow_standalone: SIGHUP: closing\n");
@@ -381,7 +408,7 @@ TEST(StandaloneTermination, ASignalTakenByAnotherThreadSeesTheStartMarkedOverByT
         other.join();
         ASSERT_EQ(raised.load(), 0);
         const auto [armed, seconds] = alarmLeft();
-        const bool ended = StandaloneTest::waitFor([&] { return termination.ending(); }, 10000);
+        const bool ended = runsToItsExit(termination);
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_TRUE(armed) << "the signal did not arm the last resort";
         EXPECT_LE(seconds, long(StandaloneTermination::kHardLimitSeconds))
@@ -428,7 +455,7 @@ TEST(StandaloneTermination, SighupIgnoredWhenTheProgramStartsStaysIgnoredAndSigi
             QCoreApplication::processEvents();
         EXPECT_FALSE(termination.ending()) << "SIGHUP began the end";
         ASSERT_EQ(raise(SIGINT), 0);
-        EXPECT_TRUE(StandaloneTest::waitFor([&] { return termination.ending(); }, 10000));
+        EXPECT_TRUE(runsToItsExit(termination));
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "tarnlow_standalone: SIGINT: closing\n");
         termination.uninstall();
         struct sigaction after
@@ -739,25 +766,6 @@ TEST(StandaloneTermination, TheEndSavesTheDocumentToItsOwnFileWhateverItsNameAnd
     }
 }
 
-constexpr int kNoEnd = -100;
-
-// Runs the application's event loop, as the program does, until the end exits it, at most limitMs; answers
-// its exit code, or kNoEnd. (A nested QEventLoop would return at once once an end before it has called
-// QCoreApplication::exit; the application's own loop starts afresh.)
-int runTheApplication(int limitMs)
-{
-    QTimer bound;
-    bound.setSingleShot(true);
-    QObject::connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(kNoEnd); });
-    bound.start(limitMs);
-    // The program ends on its own terms, not on Qt's when its window closes.
-    const bool quitOnLastWindow = QGuiApplication::quitOnLastWindowClosed();
-    QGuiApplication::setQuitOnLastWindowClosed(false);
-    const int code = QCoreApplication::exec();
-    QGuiApplication::setQuitOnLastWindowClosed(quitOnLastWindow);
-    return code;
-}
-
 class StandaloneTerminationOfTheHost : public testing::Test
 {
 protected:
@@ -865,7 +873,7 @@ struct EndCase
         kRecoveryFile,
         kNothing
     } leaves;
-    QString recoveryNameStart;
+    QString recoveryNameStart{};
     // The own file is made read-only before the end, which runs as an ordinary user.
     bool ownFileReadOnly = false;
     // The signal that ends the program (a type of its own: no other field's value can slip into it).
