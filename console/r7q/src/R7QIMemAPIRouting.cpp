@@ -9,6 +9,7 @@
 #include <QRecursiveMutex>
 #include <QThread>
 
+#include <algorithm>
 #include <memory>
 
 #include "ArpeggioToVoiceTable.h"
@@ -155,6 +156,49 @@ using R7QRouting::threadKey;
 using R7QRouting::voiceOfPartZeroInVoiceMode;
 
 void R7QIMemAPI::updateLeaf(void* node, std::int32_t index)
+{
+    ApiLock lock(apiMutex());
+    if (m_noteChangedLeaves)
+    {
+        m_changedLeaves.push_back(ChangedLeaf{node, index, false});
+        return;
+    }
+    tellLeaf(node, index);
+}
+
+void R7QIMemAPI::initializeLeaves(void* node)
+{
+    ApiLock lock(apiMutex());
+    if (m_noteChangedLeaves)
+    {
+        m_changedLeaves.push_back(ChangedLeaf{node, 0, true});
+        return;
+    }
+    tellInitializedLeaves(node);
+}
+
+void R7QIMemAPI::tellChangedLeaves(const std::vector<ChangedLeaf>& leaves, bool voiceMode)
+{
+    for (std::size_t from = 0; from < leaves.size(); from += kLeavesToldPerHold)
+    {
+        // Between two holds the GUI thread, should it wait, has the mutex first.
+        ApiLock lock(apiMutex());
+        // A mode switch meanwhile has told every leaf of the mode it shows; these leaves are of the other.
+        if (m_voiceMode != voiceMode)
+            return;
+        const std::size_t to = std::min(leaves.size(), from + kLeavesToldPerHold);
+        for (std::size_t at = from; at < to; ++at)
+        {
+            const ChangedLeaf& leaf = leaves[at];
+            if (leaf.initialized)
+                tellInitializedLeaves(leaf.node);
+            else
+                tellLeaf(leaf.node, leaf.index);
+        }
+    }
+}
+
+void R7QIMemAPI::tellLeaf(void* node, std::int32_t index)
 {
     ApiLock lock(apiMutex());
     const TMemLeaf given{static_cast<ModelSrv::ModelPart*>(node), index};
@@ -361,7 +405,7 @@ void R7QIMemAPI::updateInside(short element, short param, short channel)
     ModelServiceIMemAPI::updateInside(element, param, channel);
 }
 
-void R7QIMemAPI::initializeLeaves(void* node)
+void R7QIMemAPI::tellInitializedLeaves(void* node)
 {
     ApiLock lock(apiMutex());
     const int index = typeLeafIndex(node);

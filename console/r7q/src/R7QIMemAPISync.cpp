@@ -465,11 +465,24 @@ int R7QIMemAPI::MAPI_receiveBulk(int length, const void* data)
     R7QAssistant* product = MAPI_getR7QAssistant();
     if (!product || !data || length <= 0)
         return kFailure;
-    QMutexLocker lock(apiMutex());
-    // Counted under the lock the document is written under: a document written after the data holds the
-    // count.
-    noteInstrumentData();
-    return product->receiveBulk(length, data) ? kSuccess : kFailure;
+    std::vector<ChangedLeaf> changed;
+    bool voiceMode = false;
+    bool received = false;
+    {
+        MemAPI::ApiLock lock(apiMutex());
+        // Counted under the lock the document is written under: a document written after the data holds the
+        // count.
+        noteInstrumentData();
+        m_noteChangedLeaves = true;
+        received = product->receiveBulk(length, data);
+        m_noteChangedLeaves = false;
+        changed.swap(m_changedLeaves);
+        voiceMode = m_voiceMode;
+    }
+    // Told in their order before the caller goes on (its updates are still held back), the lock let go
+    // between a few of them.
+    tellChangedLeaves(changed, voiceMode);
+    return received ? kSuccess : kFailure;
 }
 
 int R7QIMemAPI::MAPI_parameterChangeSend(const R7QEditorMidi::Address& address)

@@ -674,6 +674,23 @@ private:
     // the state's preferences change the device number and the ports).
     bool loadEditorFile(const QByteArray& file, int mode, const DocumentSnapshot& before);
 
+    // A bulk from the instrument is written into the model in one hold of the memory API's mutex; the leaves
+    // it changed are noted meanwhile and told after it (marks, host parameters, receivers), a few at a time,
+    // so that the GUI thread waits for the model's writing alone. Noted under the mutex (the flag and the
+    // list are guarded by it).
+    struct ChangedLeaf
+    {
+        void* node;
+        std::int32_t index;
+        bool initialized;
+    };
+    static constexpr std::size_t kLeavesToldPerHold = 96;
+    void tellLeaf(void* node, std::int32_t index);
+    void tellInitializedLeaves(void* node);
+    void tellChangedLeaves(const std::vector<ChangedLeaf>& leaves, bool voiceMode);
+    bool m_noteChangedLeaves = false;
+    std::vector<ChangedLeaf> m_changedLeaves;
+
     friend void MAPI_openSyncDialog_bridge(QObject* object);
     // One bulk step (MAPI_sendNextBulk, MAPI_requestNextBulk).
     int bulkStep(bool receive);
