@@ -9,6 +9,8 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "assistant/Assistant.h"
 #include "cma/AdditionalModel.h"
@@ -86,25 +88,30 @@ void correctElements(CMA::VoiceParameterModel* voice, bool on)
         voice->element(e)->param8.changeCorrectType(on);
 }
 
-// Where a part's image lies inside the image of a node above it: a node's image is its children's images one
-// after another, each padded to a multiple of 4 bytes.
-bool offsetIn(ModelSrv::ModelPart& above, const ModelSrv::ModelPart& part, unsigned int& offset)
+// Where parts' images lie inside the image of a node above them: a node's image is its children's images one
+// after another, each padded to a multiple of 4 bytes. One walk finds them all (each wanted part's offset is
+// kNotFound until found); left counts those not found yet.
+constexpr unsigned int kNotFound = ~0u;
+using PartOffsets = std::unordered_map<const ModelSrv::ModelPart*, unsigned int>;
+
+void offsetsIn(ModelSrv::ModelPart& above, unsigned int base, PartOffsets& wanted, std::size_t& left)
 {
     auto* node = dynamic_cast<ModelSrv::ModelNode*>(&above);
     if (!node)
-        return false;
-    unsigned int at = 0;
+        return;
+    unsigned int at = base;
     for (ModelSrv::ModelPart* child : node->getChildren())
     {
-        unsigned int inner = 0;
-        if (child == &part || offsetIn(*child, part, inner))
+        if (left == 0)
+            return;
+        if (const auto found = wanted.find(child); found != wanted.end() && found->second == kNotFound)
         {
-            offset = at + inner;
-            return true;
+            found->second = at;
+            --left;
         }
+        offsetsIn(*child, at, wanted, left);
         at += (child->getMemorySize(ModelSrv::ModelPartIndex_All) + 3u) & ~3u;
     }
-    return false;
 }
 
 // The places in a voice image that the settled leaves depend on: the voice type, the common 8-bit leaves
@@ -119,15 +126,19 @@ struct VoiceImageLayout
 
 VoiceImageLayout voiceImageLayout(CMA::VoiceParameterModel& voice)
 {
+    PartOffsets wanted{{&voice.common.type, kNotFound}, {&voice.common.param8, kNotFound}};
+    for (unsigned short e = 0; e < kVoiceElements; ++e)
+        wanted.emplace(&voice.element(e)->param8, kNotFound);
+    std::size_t left = wanted.size();
+    offsetsIn(voice, 0, wanted, left);
     VoiceImageLayout layout;
-    layout.known = offsetIn(voice, voice.common.type, layout.type) &&
-                   offsetIn(voice, voice.common.param8, layout.common);
-    for (unsigned short e = 0; layout.known && e < kVoiceElements; ++e)
-    {
-        unsigned int at = 0;
-        layout.known = offsetIn(voice, voice.element(e)->param8, at);
-        layout.elements.push_back(at);
-    }
+    layout.known = left == 0;
+    if (!layout.known)
+        return layout;
+    layout.type = wanted.at(&voice.common.type);
+    layout.common = wanted.at(&voice.common.param8);
+    for (unsigned short e = 0; e < kVoiceElements; ++e)
+        layout.elements.push_back(wanted.at(&voice.element(e)->param8));
     return layout;
 }
 
