@@ -4,16 +4,18 @@
 // Then Open of a document whose user voice names many related files: a drum voice's 73 waveforms and the 256
 // an entry may name are loaded, 1,000 and 4,000 are refused by the look at the file before anything changes;
 // the time per name shows the cost growing no faster than the names.
-// And a host's save while a library's try stands, beside one without.
+// And a host's save while a library's try stands, beside one without; and the lock a save holds.
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
 #include <QCoreApplication>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "ConsoleBenchSupport.h"
 #include "contsrv/Data.h"
@@ -79,6 +81,80 @@ void saveAndLoad(benchmark::State& state)
     }
 }
 BENCHMARK(saveAndLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(roundsOf(3));
+
+// What a save keeps the memory API's lock for: another thread, in the receive thread's place, asks for the
+// lock over and over while the GUI thread writes the editor file as the host's state takes it (four full user
+// banks). That thread's longest wait is the longest hold of the save, beside the save's whole time; the hold
+// is the taking of what the file holds, the container is built after the lock is let go.
+void aSaveHoldsTheLockForWhatItTakesAlone(benchmark::State& state)
+{
+    ConsoleBench::EditorProcess process;
+    R7QIMemAPI* api = process.api();
+    if (!api)
+    {
+        state.SkipWithError("no memory API");
+        return;
+    }
+    if (ConsoleBench::fillNormalUserBanks(api) != 4 * 128)
+    {
+        state.SkipWithError("the user banks did not fill");
+        return;
+    }
+    // One save before: the first one's buffers are new to the process.
+    {
+        QByteArray first;
+        if (!api->getKeptEditorFileData(first))
+        {
+            state.SkipWithError("the editor file was not written");
+            return;
+        }
+    }
+    using Clock = std::chrono::steady_clock;
+    std::atomic<bool> stop{false};
+    std::atomic<long long> longestWait{0};
+    std::thread other(
+        [&]
+        {
+            while (!stop.load())
+            {
+                const Clock::time_point asked = Clock::now();
+                (void)api->MAPI_lock(true);
+                const long long waited =
+                    std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - asked).count();
+                (void)api->MAPI_lock(false);
+                if (waited > longestWait.load())
+                    longestWait = waited;
+                std::this_thread::sleep_for(std::chrono::microseconds(20));
+            }
+        });
+    double save = 0;
+    for (auto _ : state)
+    {
+        QByteArray file;
+        const Clock::time_point start = Clock::now();
+        const bool saved = api->getKeptEditorFileData(file);
+        save += std::chrono::duration<double>(Clock::now() - start).count();
+        if (!saved)
+        {
+            state.SkipWithError("the editor file was not written");
+            break;
+        }
+    }
+    stop = true;
+    other.join();
+    if (state.iterations() > 0)
+    {
+        const double n = static_cast<double>(state.iterations());
+        const double hold = static_cast<double>(longestWait.load()) / 1e9;
+        state.counters["save_ms"] = save / n * 1000;
+        state.counters["longest_hold_ms"] = hold * 1000;
+        state.counters["hold_of_save"] = save > 0 ? hold / (save / n) : 0;
+    }
+}
+BENCHMARK(aSaveHoldsTheLockForWhatItTakesAlone)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(roundsOf(5));
 
 // A host's save while a library tries a voice on part 1: the document as the person would keep it, with the
 // part put back as it was before the try for the write and the try again after it, beside the same save with

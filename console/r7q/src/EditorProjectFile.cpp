@@ -21,6 +21,7 @@
 #include "cma/VoiceModel.h"
 #include "cma/VoiceModelTables.h"
 #include "contsrv/ContentTypes.h"
+#include "contsrv/DataFile.h"
 #include "contsrv/Result.h"
 #include "contsrv/Server.h"
 #include "contsrv/Work.h"
@@ -114,15 +115,7 @@ void offsetsIn(ModelSrv::ModelPart& above, unsigned int base, PartOffsets& wante
     }
 }
 
-// The places in a voice image that the settled leaves depend on: the voice type, the common 8-bit leaves
-// and each element's 8-bit leaves.
-struct VoiceImageLayout
-{
-    bool known = false;
-    unsigned int type = 0;
-    unsigned int common = 0;
-    std::vector<unsigned int> elements;
-};
+using VoiceImageLayout = CEditorProjectFile::VoiceImageLayout;
 
 VoiceImageLayout voiceImageLayout(CMA::VoiceParameterModel& voice)
 {
@@ -377,13 +370,51 @@ unsigned int CEditorProjectFile::writeModelDataChunk(_ContType type, EntryElemen
         return writeBytes(m_editorData.data(), static_cast<unsigned int>(m_editorData.size()));
     if (code == 40)
         return writeBytes(m_favoriteData.data(), static_cast<unsigned int>(m_favoriteData.size()));
-    if (code < 25 || code > 42 || code == 39 || (code == 33 && entry.number != 0) || !m_bridge)
+    if (m_imagesTaken)
+    {
+        const auto taken = m_taken.find(&entry);
+        if (taken == m_taken.end())
+            return ContSrv::ContRes_UnknownError;
+        return writeImage(taken->second.bytes, taken->second.layout, taken->second.voice);
+    }
+    std::vector<unsigned char> image;
+    VoiceImageLayout layout;
+    bool voice = false;
+    if (const unsigned int made = imageOf(type, entry, image, layout, voice);
+        made != ContSrv::ContRes_Success)
+        return made;
+    return writeImage(image, layout, voice);
+}
+
+unsigned int CEditorProjectFile::writeImage(std::vector<unsigned char>& image, const VoiceImageLayout& layout,
+                                            bool voice)
+{
+    const auto size = static_cast<unsigned int>(image.size());
+    if (voice)
+    {
+        r7q_editor_file::settleCommon(image.data(), size, layout);
+        r7q_editor_file::settleElements(image.data(), size, layout);
+    }
+    if (size != 0 && m_data->write(image.data(), size) != size)
+        return m_lastResult = ContSrv::ContRes_WriteError;
+    return ContSrv::ContRes_Success;
+}
+
+unsigned int CEditorProjectFile::imageOf(_ContType type, const EntryElement& entry,
+                                         std::vector<unsigned char>& image, VoiceImageLayout& layout,
+                                         bool& voice)
+{
+    const unsigned int code = static_cast<unsigned int>(type);
+    voice = false;
+    if (code < 25 || code > 42 || code == 29 || code == 39 || code == 40 ||
+        (code == 33 && entry.number != 0) || !m_bridge)
         return ContSrv::ContRes_UnknownError;
     ModelSrv::ModelPart* node = nodeOf(type, entry.number);
     if (!node)
         return ContSrv::ContRes_UnknownError;
     const unsigned int size = node->getMemorySize(ModelSrv::ModelPartIndex_All);
-    std::vector<unsigned char> buffer(size);
+    std::vector<unsigned char>& buffer = image;
+    buffer.assign(size, 0);
     const bool voiceMode = m_bridge->MAPI_isVoiceMode();
     const int capacity = static_cast<int>(size);
     switch (code)
@@ -429,12 +460,66 @@ unsigned int CEditorProjectFile::writeModelDataChunk(_ContType type, EntryElemen
     }
     if (code == 27 || code == 33)
     {
-        const r7q_editor_file::VoiceImageLayout layout =
-            r7q_editor_file::voiceImageLayout(*static_cast<CMA::VoiceParameterModel*>(node));
-        r7q_editor_file::settleCommon(buffer.data(), size, layout);
-        r7q_editor_file::settleElements(buffer.data(), size, layout);
+        layout = r7q_editor_file::voiceImageLayout(*static_cast<CMA::VoiceParameterModel*>(node));
+        voice = true;
     }
-    return writeBytes(buffer.data(), size);
+    return ContSrv::ContRes_Success;
+}
+
+unsigned int CEditorProjectFile::writeContentDataChunk(_ContType type, const std::string& directory,
+                                                       EntryElement& entry)
+{
+    if (!m_imagesTaken)
+        return ProjectFile::writeContentDataChunk(type, directory, entry);
+    const auto taken = m_taken.find(&entry);
+    if (taken == m_taken.end() || taken->second.bytes.size() != entry.dataSize)
+        return ContSrv::ContRes_InvalidParameter;
+    if (m_data->write(taken->second.bytes.data(), entry.dataSize) != entry.dataSize)
+        return m_lastResult = ContSrv::ContRes_WriteError;
+    return ContSrv::ContRes_Success;
+}
+
+unsigned int CEditorProjectFile::takeImages()
+{
+    using namespace ContSrv;
+    if (m_openMode == OpenMode_Read)
+        return ContRes_PermissionDenied;
+    for (const auto& [type, info] : m_catalogue)
+    {
+        const unsigned int code = static_cast<unsigned int>(type);
+        if (code == 29 || code == 40)
+            continue;
+        const bool model = code >= 25 && code <= 42;
+        const std::string directory = model ? std::string() : workDirectory(type);
+        for (const EntryElement& entry : info.entries)
+        {
+            TakenImage taken;
+            if (model)
+            {
+                if (const unsigned int made = imageOf(type, entry, taken.bytes, taken.layout, taken.voice);
+                    made != ContRes_Success)
+                    return made;
+            }
+            else if (entry.dataSize > 0)
+            {
+                // A user voice: its file's bytes, as the container's write would read them.
+                const std::string path = directory + entry.fileName;
+                DataFile file(path.c_str(), OpenMode_Read);
+                if (!file.isOpen())
+                    return ContRes_InvalidParameter;
+                std::unique_ptr<Data> bytes(file.makeData<Data>(entry.dataSize, 0, 0));
+                if (!bytes)
+                    return file.getLastResult() == ContRes_InvalidParameter ? ContRes_InvalidParameter
+                                                                            : ContRes_BadFileFormat;
+                taken.bytes.assign(bytes->payloadBytes(), bytes->payloadBytes() + entry.dataSize);
+            }
+            m_taken[&entry] = std::move(taken);
+        }
+    }
+    // The write reads only what was taken; it still tells the server its progress and asks it whether it is
+    // cancelled, which take the server's own locks.
+    m_imagesTaken = true;
+    return ContRes_Success;
 }
 
 unsigned int CEditorProjectFile::entryNumberOffset(const _DataFileInfo& info, std::size_t index) const
@@ -897,31 +982,45 @@ unsigned int CEditorProjectFile::loadFavoriteData(std::vector<char>& data)
 
 // --- the storage assistant's editor-file operations -----------------------------------------------------
 
+std::unique_ptr<CEditorProjectFile>
+CR7QStorageAssistant::takeR7QEditorFile(ContSrv::Data& data, const std::vector<char>& editorData)
+{
+    using namespace ContSrv;
+    unsigned int result = ContRes_Void;
+    auto file = std::make_unique<CEditorProjectFile>(
+        &data, OpenMode_Write, m_server, r7q_editor_file::kClientIndex, result, m_core, m_bridge.get());
+    if (result != ContRes_Success || !m_server)
+        return nullptr;
+    std::vector<_ContentInfo> voices;
+    (void)m_server->getContentInfoList(ContType_Voice, voices);
+    if (file->saveContentData(ContType_Voice, voices) != ContRes_Success)
+        return nullptr;
+    for (_ContType type : CEditorProjectFile::kModelTypes)
+        if (file->saveModelData(type) != ContRes_Success)
+            return nullptr;
+    if (file->saveEditorData(editorData) != ContRes_Success)
+        return nullptr;
+    std::vector<char> favorites;
+    if (!m_bridge->getFavoriteData(favorites) || file->saveFavoriteData(favorites) != ContRes_Success)
+        return nullptr;
+    if (file->takeImages() != ContRes_Success)
+        return nullptr;
+    return file;
+}
+
+bool CR7QStorageAssistant::writeTakenR7QEditorFile(std::unique_ptr<CEditorProjectFile> file)
+{
+    using namespace ContSrv;
+    // The container is built whole here: a failed or cancelled build hands nothing on.
+    return file && file->writeContainer() == ContRes_Success && file->getWriteResult() == ContRes_Success &&
+           !file->isWriteCancelled();
+}
+
 bool CR7QStorageAssistant::getR7QEditorFileData(ContSrv::Data& data, ContSrv::Work* work,
                                                 const std::vector<char>& editorData)
 {
-    using namespace ContSrv;
     (void)work;
-    unsigned int result = ContRes_Void;
-    CEditorProjectFile file(&data, OpenMode_Write, m_server, r7q_editor_file::kClientIndex, result, m_core,
-                            m_bridge.get());
-    if (result != ContRes_Success || !m_server)
-        return false;
-    std::vector<_ContentInfo> voices;
-    (void)m_server->getContentInfoList(ContType_Voice, voices);
-    if (file.saveContentData(ContType_Voice, voices) != ContRes_Success)
-        return false;
-    for (_ContType type : CEditorProjectFile::kModelTypes)
-        if (file.saveModelData(type) != ContRes_Success)
-            return false;
-    if (file.saveEditorData(editorData) != ContRes_Success)
-        return false;
-    std::vector<char> favorites;
-    if (!m_bridge->getFavoriteData(favorites) || file.saveFavoriteData(favorites) != ContRes_Success)
-        return false;
-    // The container is built whole here: a failed or cancelled build hands nothing on.
-    return file.writeContainer() == ContRes_Success && file.getWriteResult() == ContRes_Success &&
-           !file.isWriteCancelled();
+    return writeTakenR7QEditorFile(takeR7QEditorFile(data, editorData));
 }
 
 bool CR7QStorageAssistant::setR7QEditorFileData(ContSrv::Data& data, ContSrv::Work* work,

@@ -124,21 +124,34 @@ using MemAPI::ApiLock;
 
 // --- the editor file as bytes ---------------------------------------------------------------------------
 
-bool R7QIMemAPI::getR7QEditorFileData(QByteArray& file)
+std::unique_ptr<CEditorProjectFile> R7QIMemAPI::takeEditorFile(ContSrv::Data& data)
 {
     ApiLock lock(apiMutex());
     R7QAssistant* product = MAPI_getR7QAssistant();
     CR7QStorageAssistant* storage = product ? product->storageAssistant() : nullptr;
     if (!storage)
-        return false;
+        return nullptr;
     const std::vector<char> editorData{static_cast<char>(
         MAPI_getIndParam(r7q_document::kEditorState, r7q_document::kMode, 0, false, nullptr))};
-    ContSrv::Data data;
-    const bool written = storage->getR7QEditorFileData(data, product->work(), editorData);
+    return storage->takeR7QEditorFile(data, editorData);
+}
+
+bool R7QIMemAPI::writeTakenEditorFile(std::unique_ptr<CEditorProjectFile> taken, ContSrv::Data& data,
+                                      QByteArray& file)
+{
+    const bool written = CR7QStorageAssistant::writeTakenR7QEditorFile(std::move(taken));
     file = written ? QByteArray(reinterpret_cast<const char*>(data.payloadBytes()),
                                 static_cast<qsizetype>(data.payloadSize()))
                    : QByteArray();
     return written;
+}
+
+bool R7QIMemAPI::getR7QEditorFileData(QByteArray& file)
+{
+    // What the file holds is taken under the lock; the container is built from it after.
+    ContSrv::Data data;
+    std::unique_ptr<CEditorProjectFile> taken = takeEditorFile(data);
+    return writeTakenEditorFile(std::move(taken), data, file);
 }
 
 namespace r7q_document
@@ -398,21 +411,36 @@ bool R7QIMemAPI::holdsTry() const
 
 bool R7QIMemAPI::getKeptEditorFileData(QByteArray& file)
 {
-    ApiLock lock(apiMutex());
-    // A hold taken in the other mode is of nodes that hold other data now.
-    if (m_heldTry.held && m_heldTry.voiceMode != MAPI_isVoiceMode())
-        m_heldTry = HeldTry();
-    if (!m_heldTry.held)
-        return getR7QEditorFileData(file);
-    const r7q_document::SwappedImages before(
-        r7q_document::tryNodes(MAPI_getR7QAssistant(), m_heldTry.part, m_heldTry.voiceMode),
-        m_heldTry.images);
-    if (!before.swapped())
+    ContSrv::Data data;
+    std::unique_ptr<CEditorProjectFile> taken;
     {
-        file.clear();
-        return false;
+        ApiLock lock(apiMutex());
+        // A hold taken in the other mode is of nodes that hold other data now.
+        if (m_heldTry.held && m_heldTry.voiceMode != MAPI_isVoiceMode())
+            m_heldTry = HeldTry();
+        if (m_heldTry.held)
+        {
+            // The try's part as it was before the try, while what the file holds is taken.
+            const r7q_document::SwappedImages before(
+                r7q_document::tryNodes(MAPI_getR7QAssistant(), m_heldTry.part, m_heldTry.voiceMode),
+                m_heldTry.images);
+            if (!before.swapped())
+            {
+                file.clear();
+                return false;
+            }
+            taken = takeEditorFile(data);
+            if (!taken)
+            {
+                file.clear();
+                return false;
+            }
+        }
     }
-    return getR7QEditorFileData(file);
+    // Without a try the document is the editor file itself (a try begins on this same thread).
+    if (!taken)
+        return getR7QEditorFileData(file);
+    return writeTakenEditorFile(std::move(taken), data, file);
 }
 
 bool R7QIMemAPI::setR7QEditorFileData(const QByteArray& file)

@@ -8,8 +8,12 @@
 // isWriteCancelled() all say so. Opened for reading the base parses the container at construction;
 // validateModelData checks every model entry against the running models before anything is applied.
 //
-// Lives for one write or one read on its owner's thread; no lock.
+// Lives for one write or one read on its owner's thread; no lock. A write may be cut in two: the entries
+// collected and their data taken (takeImages) where the running models may be read, under the memory API's
+// lock, and the container built from what was taken (writeContainer) outside it, reading nothing else.
 #include <cstddef>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "console/console_export.h"
@@ -39,6 +43,13 @@ public:
     ~CEditorProjectFile() override;
 
     unsigned int writeModelDataChunk(ContSrv::_ContType type, EntryElement& entry) override;
+    unsigned int writeContentDataChunk(ContSrv::_ContType type, const std::string& directory,
+                                       EntryElement& entry) override;
+    // After the entries are collected: the data of each (a model entry's image, a user voice's bytes) taken
+    // as it is now. The container is then written from those alone: the core and the memory API are not
+    // reached again, the server only for the write's progress and cancel (under its own locks).
+    // ContRes_Success, or the first step's fault.
+    unsigned int takeImages();
     unsigned int extractModelData(ContSrv::_ContType type, EntryElement& entry) override;
 
     unsigned int saveModelData(ContSrv::_ContType type);
@@ -88,8 +99,29 @@ public:
     // The number of entries a model type has in the file (1 for the single ones).
     unsigned int entryCount(ContSrv::_ContType type) const;
 
+    // The places in a voice image that the settled leaves depend on: the voice type, the common 8-bit leaves
+    // and each element's 8-bit leaves.
+    struct VoiceImageLayout
+    {
+        bool known = false;
+        unsigned int type = 0;
+        unsigned int common = 0;
+        std::vector<unsigned int> elements;
+    };
+
 private:
     unsigned int resetType(ContSrv::_ContType type);
+    // A model entry's image as the running models hold it; voice tells whether it is a voice image to be
+    // settled, with its layout.
+    unsigned int imageOf(ContSrv::_ContType type, const EntryElement& entry,
+                         std::vector<unsigned char>& image, VoiceImageLayout& layout, bool& voice);
+    unsigned int writeImage(std::vector<unsigned char>& image, const VoiceImageLayout& layout, bool voice);
+    struct TakenImage
+    {
+        std::vector<unsigned char> bytes;
+        VoiceImageLayout layout;
+        bool voice = false;
+    };
     // Where the content number of a type's entry (by its place in the entry list) lies in the file.
     unsigned int entryNumberOffset(const _DataFileInfo& info, std::size_t index) const;
     unsigned int loadBlock(ContSrv::_ContType type, std::vector<char>& data);
@@ -99,4 +131,7 @@ private:
     std::vector<char> m_editorData;
     std::vector<char> m_favoriteData;
     VoiceWithoutPlace m_voiceWithoutPlace;
+    // What takeImages took, by the catalogue's entry (the catalogue does not change after it).
+    std::map<const EntryElement*, TakenImage> m_taken;
+    bool m_imagesTaken = false;
 };

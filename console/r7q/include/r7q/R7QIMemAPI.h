@@ -67,6 +67,7 @@ namespace ContSrv
 class Data;
 }
 
+class CEditorProjectFile;
 class QBuffer;
 class QEvent;
 class QEventLoop;
@@ -655,6 +656,12 @@ protected:
 private:
     friend class R7QQObject;
 
+    // The editor file in two steps: what it holds taken under the memory API's lock (null when it cannot be),
+    // then the container built from that alone, outside the lock, into file (empty when it fails). The data
+    // record must outlive the taken file.
+    std::unique_ptr<CEditorProjectFile> takeEditorFile(ContSrv::Data& data);
+    static bool writeTakenEditorFile(std::unique_ptr<CEditorProjectFile> taken, ContSrv::Data& data,
+                                     QByteArray& file);
     // loadEditorFile's one pass: the mode, the snapshots, the switches, the file.
     bool applyEditorFileInMode(const QByteArray& file, int mode);
     // All that a load refused part way puts back: the document as its editor file, in its mode, and the

@@ -16,6 +16,7 @@
 #include "r7q/R7QTypes.h"
 
 class CBridgeToIMemAPI;
+class CEditorProjectFile;
 class ModelServiceIMemAPI;
 
 namespace CMA
@@ -90,6 +91,12 @@ public:
     // first): the container is parsed and every entry checked before the user voices are replaced and the
     // models, the editor data (out) and the favourites applied; false on the first failure.
     bool getR7QEditorFileData(ContSrv::Data& data, ContSrv::Work* work, const std::vector<char>& editorData);
+    // The same get in two steps: the entries and their data taken from the running models and the server
+    // (under the memory API's lock), null on a failed step; then the container built from them alone, which
+    // reads nothing else and may run without the lock. The data record must outlive the file.
+    std::unique_ptr<CEditorProjectFile> takeR7QEditorFile(ContSrv::Data& data,
+                                                          const std::vector<char>& editorData);
+    static bool writeTakenR7QEditorFile(std::unique_ptr<CEditorProjectFile> file);
     bool setR7QEditorFileData(ContSrv::Data& data, ContSrv::Work* work, std::vector<char>& editorData);
 
     // The user's voices and multis kept aside by a caller whose load replaces them and can still fail after

@@ -120,6 +120,9 @@ public:
                                       const std::map<unsigned int, unsigned int>& waveformNumbers);
     virtual unsigned int extractModelData(_ContType type, EntryElement& entry);
     virtual unsigned int writeModelDataChunk(_ContType type, EntryElement& entry);
+    // The data of a content entry (a file of the work directory) written into the container.
+    virtual unsigned int writeContentDataChunk(_ContType type, const std::string& directory,
+                                               EntryElement& entry);
 
     unsigned int loadContentData(_ContType type, std::vector<EntryElement>& entries);
     unsigned int loadPerformanceData(std::vector<EntryElement>& entries);

@@ -1061,18 +1061,26 @@ unsigned int ProjectFile::writeJSFCubeDataChunk(_ContType type, std::vector<Entr
         }
         else if (entry.dataSize > 0)
         {
-            const std::string path = directory + entry.fileName;
-            DataFile file(path.c_str(), OpenMode_Read);
-            if (!file.isOpen())
-                return ContRes_InvalidParameter;
-            std::unique_ptr<Data> bytes(file.makeData<Data>(entry.dataSize, 0, 0));
-            if (!bytes)
-                return file.getLastResult() == ContRes_InvalidParameter ? ContRes_InvalidParameter
-                                                                        : ContRes_BadFileFormat;
-            if (m_data->write(bytes->payloadBytes(), entry.dataSize) != entry.dataSize)
-                return m_lastResult = ContRes_WriteError;
+            if (const unsigned int written = writeContentDataChunk(type, directory, entry);
+                written != ContRes_Success)
+                return written;
         }
     }
+    return ContRes_Success;
+}
+
+unsigned int ProjectFile::writeContentDataChunk(_ContType, const std::string& directory, EntryElement& entry)
+{
+    const std::string path = directory + entry.fileName;
+    DataFile file(path.c_str(), OpenMode_Read);
+    if (!file.isOpen())
+        return ContRes_InvalidParameter;
+    std::unique_ptr<Data> bytes(file.makeData<Data>(entry.dataSize, 0, 0));
+    if (!bytes)
+        return file.getLastResult() == ContRes_InvalidParameter ? ContRes_InvalidParameter
+                                                                : ContRes_BadFileFormat;
+    if (m_data->write(bytes->payloadBytes(), entry.dataSize) != entry.dataSize)
+        return m_lastResult = ContRes_WriteError;
     return ContRes_Success;
 }
 
