@@ -140,7 +140,10 @@ bool ApiMutex::take(int milliseconds, bool& guiWaited)
     {
         guiWaited = api_lock::onGuiThread();
         if (guiWaited)
+        {
+            m_guiWaitingSince.store(std::chrono::steady_clock::now().time_since_epoch().count());
             m_guiWaiting.fetch_add(1);
+        }
         if (milliseconds < 0)
         {
             m_mutex.lock();
@@ -168,8 +171,14 @@ void ApiMutex::gaveUp()
 
 void ApiMutex::giveTurn(int milliseconds)
 {
-    // A try that does not wait, the holder's own lock and the GUI thread's do not give way.
+    // A try that does not wait, the holder's own lock and the GUI thread's do not give way; nor any lock
+    // while the GUI thread has waited less than kGuiPatienceUs (a short wait costs it less than a turn given
+    // at every lock would cost the others).
     if (milliseconds == 0 || m_guiWaiting.load() == 0 || held() || api_lock::onGuiThread())
+        return;
+    const auto waitedSince = std::chrono::steady_clock::duration(m_guiWaitingSince.load());
+    if (std::chrono::steady_clock::now().time_since_epoch() - waitedSince <
+        std::chrono::microseconds(kGuiPatienceUs))
         return;
     std::unique_lock turn(m_turnMutex);
     const unsigned long seen = m_turns;

@@ -31,9 +31,9 @@ template <class Condition> bool within(std::chrono::milliseconds limit, Conditio
 // A receive thread telling a bulk's leaves a few at a time lets the mutex go and takes it again at once. Qt's
 // mutex alone would give it back to that thread nearly every time, before the GUI thread, woken, gets to it.
 // Each round: the other thread holds the mutex (taking it once more inside, as a nested call does), the GUI
-// thread comes to wait for it, the other thread lets it go and comes again at once, and finds that the GUI
-// thread has had it in between. The wait for the GUI thread's turn is given a bound far off, so that the
-// order is all a round shows.
+// thread comes to wait for it and waits longer than its patience, the other thread lets it go and comes again
+// at once, and finds that the GUI thread has had it in between. The wait for the GUI thread's turn is given a
+// bound far off, so that the order is all a round shows.
 TEST(ApiMutex, AThreadThatComesAgainAtOnceLetsTheWaitingGuiThreadHaveItFirst)
 {
     ASSERT_NE(QCoreApplication::instance(), nullptr);
@@ -53,6 +53,8 @@ TEST(ApiMutex, AThreadThatComesAgainAtOnceLetsTheWaitingGuiThreadHaveItFirst)
                 heldInRound = round;
                 if (within(std::chrono::seconds(20), [&] { return mutex.guiWaiting(); }))
                     roundsTheGuiThreadWasSeenWaiting.push_back(round);
+                // A wait longer than the GUI thread's patience: its turn is due from then on.
+                std::this_thread::sleep_for(std::chrono::microseconds(2 * MemAPI::ApiMutex::kGuiPatienceUs));
                 // The holder's own lock, while the GUI thread waits, does not wait for it.
                 mutex.lock();
                 mutex.unlock();

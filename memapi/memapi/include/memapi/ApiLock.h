@@ -3,6 +3,7 @@
 #include <QRecursiveMutex>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -18,8 +19,8 @@ namespace MemAPI
 //
 // The GUI thread goes first: Qt's mutex is not fair, and a thread that lets it go and takes it again at once
 // (the receive thread telling a bulk's leaves, a few at a time) would have it again before the GUI thread,
-// woken, gets to it. Another thread that comes for the mutex while the GUI thread waits for it lets the GUI
-// thread have it first (waiting at most kTurnWaitMs for that).
+// woken, gets to it. Another thread that comes for the mutex once the GUI thread has waited for it
+// kGuiPatienceUs lets the GUI thread have it first (waiting at most kTurnWaitMs for that).
 class MEMAPI_EXPORT ApiMutex
 {
 public:
@@ -35,6 +36,7 @@ public:
     void unlock();
 
     static constexpr int kTurnWaitMs = 2;
+    static constexpr int kGuiPatienceUs = 200;
     // Whether the GUI thread waits for the mutex now.
     bool guiWaiting() const { return m_guiWaiting.load() > 0; }
 
@@ -46,7 +48,8 @@ public:
 private:
     void reportLateUse();
     // Before a lock (milliseconds as tryLock's): a thread other than the GUI thread, not holding the mutex,
-    // waits while the GUI thread waits for it, until the GUI thread has had it or kTurnWaitMs have passed.
+    // waits while the GUI thread has waited for it kGuiPatienceUs or longer, until the GUI thread has had it
+    // or kTurnWaitMs have passed.
     void giveTurn(int milliseconds);
     // The lock itself, without the sanitizer's telling: a recursive one at once; the GUI thread counted among
     // the waiters while it waits (guiWaited), which then tells that it no longer waits (gaveUp).
@@ -62,6 +65,8 @@ private:
     // Whether the GUI thread waits for the mutex, and the times it has stopped waiting (guarded by
     // m_turnMutex, told by m_turnTaken).
     std::atomic<int> m_guiWaiting{0};
+    // When the GUI thread began its wait (the steady clock's count).
+    std::atomic<std::chrono::steady_clock::rep> m_guiWaitingSince{0};
     std::mutex m_turnMutex;
     std::condition_variable m_turnTaken;
     unsigned long m_turns = 0;
