@@ -82,6 +82,24 @@ void saveAndLoad(benchmark::State& state)
 }
 BENCHMARK(saveAndLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(roundsOf(3));
 
+// The process's memory API with every voice of the four normal user banks filled; null, with the state told
+// why, when it cannot be.
+R7QIMemAPI* withFullUserBanks(ConsoleBench::EditorProcess& process, benchmark::State& state)
+{
+    R7QIMemAPI* api = process.api();
+    if (!api)
+    {
+        state.SkipWithError("no memory API");
+        return nullptr;
+    }
+    if (ConsoleBench::fillNormalUserBanks(api) != 4 * 128)
+    {
+        state.SkipWithError("the user banks did not fill");
+        return nullptr;
+    }
+    return api;
+}
+
 // What a save keeps the memory API's lock for: another thread, in the receive thread's place, asks for the
 // lock over and over while the GUI thread writes the editor file as the host's state takes it (four full user
 // banks). That thread's longest wait is the longest hold of the save, beside the save's whole time; the hold
@@ -89,17 +107,9 @@ BENCHMARK(saveAndLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations
 void aSaveHoldsTheLockForWhatItTakesAlone(benchmark::State& state)
 {
     ConsoleBench::EditorProcess process;
-    R7QIMemAPI* api = process.api();
+    R7QIMemAPI* api = withFullUserBanks(process, state);
     if (!api)
-    {
-        state.SkipWithError("no memory API");
         return;
-    }
-    if (ConsoleBench::fillNormalUserBanks(api) != 4 * 128)
-    {
-        state.SkipWithError("the user banks did not fill");
-        return;
-    }
     // One save before: the first one's buffers are new to the process.
     {
         QByteArray first;
@@ -163,17 +173,9 @@ BENCHMARK(aSaveHoldsTheLockForWhatItTakesAlone)
 void hostSaveDuringATry(benchmark::State& state)
 {
     ConsoleBench::EditorProcess process;
-    R7QIMemAPI* api = process.api();
+    R7QIMemAPI* api = withFullUserBanks(process, state);
     if (!api)
-    {
-        state.SkipWithError("no memory API");
         return;
-    }
-    if (ConsoleBench::fillNormalUserBanks(api) != 4 * 128)
-    {
-        state.SkipWithError("the user banks did not fill");
-        return;
-    }
     unsigned int msb = 0;
     unsigned int lsb = 0;
     if (api->MAPI_getVoiceMSBLSBFromBank(VoiceBank::kNormalPreset2, &msb, &lsb) != 0)

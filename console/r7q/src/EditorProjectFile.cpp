@@ -21,7 +21,6 @@
 #include "cma/VoiceModel.h"
 #include "cma/VoiceModelTables.h"
 #include "contsrv/ContentTypes.h"
-#include "contsrv/DataFile.h"
 #include "contsrv/Result.h"
 #include "contsrv/Server.h"
 #include "contsrv/Work.h"
@@ -503,14 +502,10 @@ unsigned int CEditorProjectFile::takeImages()
             else if (entry.dataSize > 0)
             {
                 // A user voice: its file's bytes, as the container's write would read them.
-                const std::string path = directory + entry.fileName;
-                DataFile file(path.c_str(), OpenMode_Read);
-                if (!file.isOpen())
-                    return ContRes_InvalidParameter;
-                std::unique_ptr<Data> bytes(file.makeData<Data>(entry.dataSize, 0, 0));
+                unsigned int result = ContRes_Success;
+                const std::unique_ptr<Data> bytes = readContentFile(directory, entry, result);
                 if (!bytes)
-                    return file.getLastResult() == ContRes_InvalidParameter ? ContRes_InvalidParameter
-                                                                            : ContRes_BadFileFormat;
+                    return result;
                 taken.bytes.assign(bytes->payloadBytes(), bytes->payloadBytes() + entry.dataSize);
             }
             m_taken[&entry] = std::move(taken);

@@ -775,6 +775,26 @@ bool drumBank(VoiceBank::Bank bank)
 
 class ProgramChange : public ProductServer, public testing::WithParamInterface<ProgramRow>
 {
+protected:
+    // Until what a step started with the instrument is over (its answers and the transfers they start, in
+    // which it tells its mode too): the link free for 300 ms on end, as a host that saves a moment later
+    // finds it.
+    bool linkSettles() const
+    {
+        using Clock = std::chrono::steady_clock;
+        Clock::time_point freeSince = Clock::now();
+        bool wasFree = false;
+        return spinUntil(
+            [&]
+            {
+                const bool free = api->isSyncReady() && !api->isBusy();
+                if (free && !wasFree)
+                    freeSince = Clock::now();
+                wasFree = free;
+                return free && Clock::now() - freeSince > std::chrono::milliseconds(300);
+            },
+            20000);
+    }
 };
 
 // After the change the state the host saves loads back and is saved again as the same bytes, in the same
@@ -785,9 +805,12 @@ TEST_P(ProgramChange, TheStateSavedAfterItLoadsBackAndIsSavedAsTheSameBytes)
 {
     const ProgramRow row = GetParam();
     ASSERT_EQ(server->connectEditor(), 0);
+    ASSERT_TRUE(linkSettles());
     ASSERT_EQ(server->voiceChange(drumBank(row.bank) ? VoiceBank::kNormalPreset1 : VoiceBank::kDrumPreset, 0),
               0);
+    ASSERT_TRUE(linkSettles());
     ASSERT_EQ(server->voiceChange(row.bank, row.program), 0);
+    ASSERT_TRUE(linkSettles());
     const VstByteBlock first = *server->getSaveData();
     ASSERT_GT(first.size(), 4u);
     const auto firstDifference = [&first](const VstByteBlock& second)
@@ -801,6 +824,7 @@ TEST_P(ProgramChange, TheStateSavedAfterItLoadsBackAndIsSavedAsTheSameBytes)
 
     ASSERT_EQ(server->voiceChange(drumBank(row.bank) ? VoiceBank::kNormalPreset2 : VoiceBank::kDrumGM, 5), 0);
     ASSERT_EQ(server->setLoadData(first.data(), static_cast<std::uint32_t>(first.size())), 0);
+    ASSERT_TRUE(linkSettles());
     EXPECT_EQ(firstDifference(*server->getSaveData()), "none") << "loaded into the same editor";
 
     testing::internal::CaptureStderr();

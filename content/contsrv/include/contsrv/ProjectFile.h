@@ -203,6 +203,10 @@ protected:
     // set, and `data` stays null.
     unsigned int readEntryData(_ContType type, EntryElement& entry, std::unique_ptr<Data>& data);
     std::string workDirectory(_ContType type) const;
+    // A content entry's file of that directory read whole (entry.dataSize bytes): null, with the fault in
+    // result, when it cannot be.
+    static std::unique_ptr<Data> readContentFile(const std::string& directory, const EntryElement& entry,
+                                                 unsigned int& result);
     // Keeps the first fault and answers `result`.
     unsigned int noteFault(unsigned int result, unsigned int offset, bool cutShort,
                            std::size_t relatedFiles = 0);

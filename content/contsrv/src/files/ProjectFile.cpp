@@ -1069,16 +1069,29 @@ unsigned int ProjectFile::writeJSFCubeDataChunk(_ContType type, std::vector<Entr
     return ContRes_Success;
 }
 
-unsigned int ProjectFile::writeContentDataChunk(_ContType, const std::string& directory, EntryElement& entry)
+std::unique_ptr<Data> ProjectFile::readContentFile(const std::string& directory, const EntryElement& entry,
+                                                   unsigned int& result)
 {
     const std::string path = directory + entry.fileName;
     DataFile file(path.c_str(), OpenMode_Read);
     if (!file.isOpen())
-        return ContRes_InvalidParameter;
+    {
+        result = ContRes_InvalidParameter;
+        return nullptr;
+    }
     std::unique_ptr<Data> bytes(file.makeData<Data>(entry.dataSize, 0, 0));
-    if (!bytes)
-        return file.getLastResult() == ContRes_InvalidParameter ? ContRes_InvalidParameter
+    result = bytes                                              ? ContRes_Success
+             : file.getLastResult() == ContRes_InvalidParameter ? ContRes_InvalidParameter
                                                                 : ContRes_BadFileFormat;
+    return bytes;
+}
+
+unsigned int ProjectFile::writeContentDataChunk(_ContType, const std::string& directory, EntryElement& entry)
+{
+    unsigned int result = ContRes_Success;
+    const std::unique_ptr<Data> bytes = readContentFile(directory, entry, result);
+    if (!bytes)
+        return result;
     if (m_data->write(bytes->payloadBytes(), entry.dataSize) != entry.dataSize)
         return m_lastResult = ContRes_WriteError;
     return ContRes_Success;
