@@ -1011,13 +1011,6 @@ bool CR7QStorageAssistant::writeTakenR7QEditorFile(std::unique_ptr<CEditorProjec
            !file->isWriteCancelled();
 }
 
-bool CR7QStorageAssistant::getR7QEditorFileData(ContSrv::Data& data, ContSrv::Work* work,
-                                                const std::vector<char>& editorData)
-{
-    (void)work;
-    return writeTakenR7QEditorFile(takeR7QEditorFile(data, editorData));
-}
-
 bool CR7QStorageAssistant::setR7QEditorFileData(ContSrv::Data& data, ContSrv::Work* work,
                                                 std::vector<char>& editorData)
 {

@@ -85,15 +85,13 @@ public:
     CMA::Assistant* core() const { return m_core; }
     CBridgeToIMemAPI* bridge() const { return m_bridge.get(); }
 
-    // The editor file. get: the whole container into an empty write record, each voice image's element
-    // leaves written as a load stores them; false (the record to be dropped) when a step or the container's
-    // build failed or was cancelled. set, in the mode the editor is in (the caller sets the file's mode
-    // first): the container is parsed and every entry checked before the user voices are replaced and the
-    // models, the editor data (out) and the favourites applied; false on the first failure.
-    bool getR7QEditorFileData(ContSrv::Data& data, ContSrv::Work* work, const std::vector<char>& editorData);
-    // The same get in two steps: the entries and their data taken from the running models and the server
-    // (under the memory API's lock), null on a failed step; then the container built from them alone, which
-    // reads nothing else and may run without the lock. The data record must outlive the file.
+    // The editor file. get, in two steps: the entries and their data taken from the running models and the
+    // server (under the memory API's lock), null on a failed step; then the container built from them alone
+    // into an empty write record, each voice image's element leaves written as a load stores them, which
+    // reads nothing else and may run without the lock; false (the record to be dropped) when the build failed
+    // or was cancelled. The data record must outlive the file. set, in the mode the editor is in (the caller
+    // sets the file's mode first): the container is parsed and every entry checked before the user voices are
+    // replaced and the models, the editor data (out) and the favourites applied; false on the first failure.
     std::unique_ptr<CEditorProjectFile> takeR7QEditorFile(ContSrv::Data& data,
                                                           const std::vector<char>& editorData);
     static bool writeTakenR7QEditorFile(std::unique_ptr<CEditorProjectFile> file);
