@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "contsrv/Result.h"
 #include "contsrv/Work.h"
@@ -239,6 +240,8 @@ bool CMidiReceive::rcvHeartBeat(int length, const unsigned char* bytes)
             {
                 std::lock_guard lock(m_modeMutex);
                 askMode = !m_modeChangeSeen && m_modeChangeCount == 0;
+                // Marked before it leaves: the main worker may take the answer before the write returns.
+                m_onlineModeAsked = askMode;
             }
             if (askMode)
             {
@@ -246,7 +249,11 @@ bool CMidiReceive::rcvHeartBeat(int length, const unsigned char* bytes)
                 request.initialize();
                 request.setAddress(kModeChangeAdrs);
                 request.setDeviceNumber(prefs->getProperty(kPrefDevice).toInt());
-                (void)m_api->MAPI_writeMIDI(request.getMessage(), request.size());
+                if (m_api->MAPI_writeMIDI(request.getMessage(), request.size()) != 0)
+                {
+                    std::lock_guard lock(m_modeMutex);
+                    m_onlineModeAsked = false;
+                }
             }
             (void)m_api->MAPI_openSyncDialog(prefs->getProperty(kPrefSyncDialogFirst).toInt() != 0, false,
                                              false);
@@ -421,11 +428,24 @@ bool CMidiReceive::rcvModeChange(int length, const unsigned char* bytes)
         !isParameterChangeTo(kModeWithoutChangeAdrs, length, bytes))
         return false;
     modechangeCountDec();
+    bool answersOnlineAsk = false;
+    {
+        std::lock_guard lock(m_modeMutex);
+        answersOnlineAsk = std::exchange(m_onlineModeAsked, false);
+    }
     int mode = 0;
     if (!valueAt8(length, bytes, mode))
         return true;
     setState(kEditorState, kModeOnHardwareSide, mode);
     const bool bulk = bulkRuns();
+    // The answer to the mode asked when the instrument came online changes no mode while a transfer runs: the
+    // heartbeat that asked has opened the sync dialog or started the automatic sync, which settles the mode
+    // of both sides (it sends the editor's or asks for the instrument's again, and the instrument answers in
+    // order). A transfer may start at any moment before the answer comes (a host's state load starts one),
+    // and the answer, older than the transfer's own, would turn the editor to the mode the instrument had
+    // before it: the document loaded would not be the one shown and saved.
+    if (answersOnlineAsk && bulk)
+        return true;
     if (!isOnline() && !bulk)
         return true;
     if (mode != kVoiceMode && mode != kMultiMode)
@@ -880,6 +900,7 @@ void CMidiReceive::clearModeChangeInit()
 {
     std::lock_guard lock(m_modeMutex);
     m_modeChangeSeen = false;
+    m_onlineModeAsked = false;
 }
 
 bool CMidiReceive::modeChangeSeen() const

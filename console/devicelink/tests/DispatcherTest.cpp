@@ -204,6 +204,55 @@ TEST_F(Dispatcher, AModeReportDuringABulkChangesTheModeButStaysOnline)
     EXPECT_TRUE(api->events("openSyncDialog").empty());
 }
 
+// The instrument comes online in multi mode just as a transfer begins (a host's state load starts one at any
+// moment); the editor shows voice mode. The answer to the mode asked at that heartbeat is older than what the
+// transfer sends, and leaves the editor's mode; the instrument's next report during the transfer is taken.
+TEST_F(Dispatcher, TheAnswerToTheModeAskedAtTheFirstHeartbeatChangesNoModeWhileATransferRuns)
+{
+    api->setStateQuietly(kState, 1, 0);
+    EXPECT_TRUE(pre(change(0x70, 0x01, 0x00, {0x00})));
+    ASSERT_EQ(api->events("write"), std::vector<std::string>{"write F0 43 30 7F 0D 0A 00 01 F7"});
+    holdLink();
+    EXPECT_TRUE(main(change(0x0A, 0x00, 0x01, {0x05})));
+    EXPECT_EQ(api->state(kState, 1), 0) << "the editor's mode";
+    EXPECT_EQ(api->state(kState, 2), 5) << "the instrument's mode";
+    EXPECT_TRUE(api->events("set 220/1").empty());
+    EXPECT_TRUE(main(change(0x0A, 0x00, 0x01, {0x05})));
+    EXPECT_EQ(api->state(kState, 1), 5);
+    EXPECT_TRUE(api->events("changeOffline").empty());
+}
+
+// Without a transfer the answer is taken as any report; an ask that never left, and a link lost before the
+// answer, leave nothing waiting that would pass over a later report.
+TEST_F(Dispatcher, TheModeAskedAtTheFirstHeartbeatIsForgottenWhenItWasNotSentOrTheLinkWasLost)
+{
+    api->setStateQuietly(kState, 1, 0);
+    EXPECT_TRUE(pre(change(0x70, 0x01, 0x00, {0x00})));
+    setOnline(2);
+    EXPECT_TRUE(main(change(0x0A, 0x00, 0x01, {0x05})));
+    EXPECT_EQ(api->state(kState, 1), 5) << "answered without a transfer";
+    EXPECT_EQ(api->events("changeOffline").size(), 1u);
+
+    const auto askedThen = [this](bool sent, bool lost)
+    {
+        api->setStateQuietly(kState, 1, 0);
+        receive.onlineStateChange(0);
+        setOnline(0);
+        api->writeResult = sent ? 0 : 1;
+        EXPECT_TRUE(pre(change(0x70, 0x01, 0x00, {0x00})));
+        api->writeResult = 0;
+        if (lost)
+            receive.onlineStateChange(0);
+        holdLink();
+        EXPECT_TRUE(main(change(0x0A, 0x00, 0x01, {0x05})));
+        (void)api->MAPI_resetSyncReadyFlag();
+        return api->state(kState, 1);
+    };
+    EXPECT_EQ(askedThen(false, false), 5) << "MIDI sending stopped: nothing was asked";
+    EXPECT_EQ(askedThen(true, true), 5) << "the link lost before the answer";
+    EXPECT_EQ(askedThen(true, false), 0) << "the answer itself";
+}
+
 // --- the dispatch chain ---
 
 TEST_F(Dispatcher, ABulkDumpWithABadChecksumRaisesErrorTwoAndNeverReachesTheCore)

@@ -80,6 +80,7 @@ public:
     void modechangeCountDec();
     int getModeChangeCount() const;
     void clearModeChageCount();
+    // Also forgets the mode asked when the instrument came online.
     void clearModeChangeInit();
     bool modeChangeSeen() const;
     // Waits until every mode change sent has been reported, but not past limitMs after the newest was sent
@@ -179,6 +180,8 @@ private:
     mutable std::mutex m_modeMutex;
     int m_modeChangeCount = 0;
     bool m_modeChangeSeen = false;
+    // The mode asked at the first heartbeat is not answered yet: the next mode report answers it.
+    bool m_onlineModeAsked = false;
     std::chrono::steady_clock::time_point m_modeChangeSentAt;
     std::function<std::chrono::steady_clock::time_point()> m_modeClock;
     std::condition_variable m_modeChangesAnswered;
