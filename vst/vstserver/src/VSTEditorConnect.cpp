@@ -127,12 +127,14 @@ void copyName(const QString& name, char* buffer, std::uint32_t size)
 }
 
 } // namespace vst_editor_connect
+using EditorAddresses::kDeviceNumber;
 using EditorAddresses::kEditFlag;
 using EditorAddresses::kEditFlagVst;
 using EditorAddresses::kEditorState;
 using EditorAddresses::kMode;
 using EditorAddresses::kOnline;
 using EditorAddresses::kSelectPart;
+using EditorAddresses::kSystemParam8;
 using vst_editor_connect::closePopup;
 using vst_editor_connect::copyName;
 using vst_editor_connect::frameFault;
@@ -234,6 +236,13 @@ void CVSTEditorConnect::release()
 std::int32_t CVSTEditorConnect::initialize()
 {
     const std::int32_t status = m_component ? m_component->VST_MPConnect() : kFailed;
+    // The device number in the model follows the preference from the start, as the ports' set-up makes it
+    // follow later, which a host that never says it is ready for port connections never asks for: the
+    // core's own messages carry it, and a state saved before a port re-scan is the state saved after it.
+    // Taken before the watch settles, it is no change of the person's.
+    if (IPrefsQuery* prefs = status == kOk && m_api ? m_api->MAPI_prefs() : nullptr)
+        (void)m_api->MAPI_setIndParam(kSystemParam8, kDeviceNumber, 0, prefs->getProperty(0).toInt(), 0,
+                                      IMemAPI::ePostUpdate);
     if (m_stateWatch)
         m_stateWatch->settleNow();
     return status;

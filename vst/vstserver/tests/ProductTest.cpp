@@ -797,6 +797,32 @@ protected:
     }
 };
 
+// A new editor's model holds the device number of its preference from the start, as a host that never says it
+// is ready for port connections (any but ours) leaves it: the port re-scan that another instance's end starts
+// takes the preference into the model again, and the state saved before it is the state saved after it.
+TEST_F(ProductServer, TheDeviceNumberFollowsThePreferenceFromTheStartSoAPortRescanChangesNoSavedByte)
+{
+    testing::internal::CaptureStderr();
+    auto* fresh = new CVSTEditorConnect;
+    const std::int32_t initialized = fresh->initialize();
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(initialized, 0);
+    R7QIMemAPI* freshApi = fresh->memApi();
+    ASSERT_NE(freshApi, nullptr);
+    ASSERT_NE(freshApi->MAPI_prefs(), nullptr);
+    ASSERT_EQ(fresh->connectEditor(), 0);
+    const int preference = freshApi->MAPI_prefs()->getProperty(0).toInt();
+    EXPECT_EQ(freshApi->MAPI_getIndParam(1, 19, 0, false, nullptr), preference)
+        << "the model's own default is 16 (all devices)";
+    const VstByteBlock before = *fresh->getSaveData();
+    ASSERT_GT(before.size(), 4u);
+    freshApi->MAPI_doPortRescan();
+    const VstByteBlock after = *fresh->getSaveData();
+    EXPECT_TRUE(before == after) << "the state saved changed with the re-scan";
+    fresh->release();
+    QCoreApplication::processEvents();
+}
+
 // After the change the state the host saves loads back and is saved again as the same bytes, in the same
 // editor and in a new one (a project opened again): the voice comes back whether its place held a stored
 // voice or was empty (the part then plays the initial voice of the bank's kind). The part plays a voice of

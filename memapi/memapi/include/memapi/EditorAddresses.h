@@ -9,6 +9,7 @@ namespace EditorAddresses
 
 // The instrument's memory.
 inline constexpr short kSystemParam8 = 1;
+inline constexpr short kDeviceNumber = 19; // the instrument's device number, which preference 0 holds
 inline constexpr short kPartSoloParam8 = 16;
 inline constexpr short kCurrentSelectPart = 1; // the part selected: looked at, though the document keeps it
 inline constexpr short kMultiPartVoice = 48;   // a part's voice:
