@@ -495,26 +495,40 @@ struct InstrumentRig
         server = new CVSTEditorConnect;
         api = server->memApi();
         if (!api || !instrument->plugged() || server->initialize() != 0)
+        {
+            failure = "no server or no instrument on the loopback";
             return;
+        }
         // The standalone program's server takes the instrument's ports from the MIDI layer.
         server->setVSTHostType(VSTHostType::kStandaloneHost);
         server->reflectionMidiAudioPortPreferences(true);
         if (!spinUntil([&] { return get(220, 4, 0) == 1; }, 30))
+        {
+            failure = "the instrument was not heard within 30 s";
             return;
+        }
         server->setVSTHostType(VSTHostType::kDAWHost);
         view = std::make_unique<TestSupport::FakeHostView>();
         const tagRECT rect{0, 0, 1014, 679};
         if (server->createEditorWindow(reinterpret_cast<void*>(view->handle()), rect) != 0 ||
             server->showEditorWindow() != 0)
+        {
+            failure = "the editor's window did not open";
             return;
+        }
         view->window()->show();
         set(220, 4, 0, 2);
         set(220, 1, 0, 0);
         // The mode change takes the editor offline until it is synchronised: online again as after one.
         if (!spinUntil([&] { return api->MAPI_isVoiceMode() && api->isSyncReady() && !api->isBusy(); }, 30))
+        {
+            failure = "not in voice mode with the link free within 30 s of the mode change";
             return;
+        }
         set(220, 4, 0, 2);
         ready = spinUntil([&] { return server->stateWatch() != nullptr && api->isSyncReady(); }, 10);
+        if (!ready)
+            failure = "no state watch or the link not free within 10 s of going online";
     }
     ~InstrumentRig()
     {
@@ -538,6 +552,8 @@ struct InstrumentRig
     CVSTEditorConnect* server = nullptr;
     R7QIMemAPI* api = nullptr;
     bool ready = false;
+    // The step the rig did not come through, when it is not ready.
+    std::string failure;
 };
 
 // 20 voice-change reports, one a frame as a dial's steps come, from the instrument's thread; the GUI thread
@@ -550,7 +566,10 @@ void TheGuiThreadsLockWaitWhileTheInstrumentReports20VoiceChanges(benchmark::Sta
     InstrumentRig rig;
     if (!rig.ready)
     {
-        state.SkipWithError("the instrument is not online in voice mode with the editor");
+        // Kept past the return, in case the library keeps the pointer.
+        static std::string message;
+        message = "the instrument is not online in voice mode with the editor: " + rig.failure;
+        state.SkipWithError(message.c_str());
         return;
     }
     CountingController controller;
