@@ -566,9 +566,8 @@ void TheGuiThreadsLockWaitWhileTheInstrumentReports20VoiceChanges(benchmark::Sta
     InstrumentRig rig;
     if (!rig.ready)
     {
-        // Kept past the return, in case the library keeps the pointer.
-        static std::string message;
-        message = "the instrument is not online in voice mode with the editor: " + rig.failure;
+        const std::string message =
+            "the instrument is not online in voice mode with the editor: " + rig.failure;
         state.SkipWithError(message.c_str());
         return;
     }
